@@ -74,6 +74,19 @@ class Harkenwire:
         self.window = self.frame = None
         return self
 
+    def run_without_desktop(self, timeout=START_TIMEOUT, **extra_env):
+        """Runs the program to its end with none of the desktop's displays in its environment
+        (extra_env added); returns the CompletedProcess with its standard error."""
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
+               "XDG_CONFIG_HOME": self.config_home, "XDG_RUNTIME_DIR": self.runtime_dir,
+               "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", **extra_env}
+        try:
+            return subprocess.run([self.binary], env=env, cwd=self.home, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  timeout=timeout, start_new_session=True)
+        except subprocess.TimeoutExpired:
+            raise StepTimeout(f"program still running after {timeout:g} s") from None
+
     @property
     def pid(self):
         return self.process.pid

@@ -12,10 +12,12 @@
 struct Gadget;  // A window, a text area, a push button or a menu entry. Opaque.
 struct Timer;   // A timer that raises TimerTick events. Opaque.
 
-// Prepares the process (InitProcess) and the window system. The window system gets the
-// program's name and no other argument: the program reads no command line. Main thread, once,
-// first thing in main().
-void InitPlatform();
+// Prepares the process (InitProcess) and the window system: X where an X display accepts a
+// connection, else Wayland, or the one QT_QPA_PLATFORM names (display.h). The window system gets
+// the program's name and that choice, no other argument: the program reads no command line.
+// Returns false, having written one line saying so to standard error and started nothing of the
+// window system, when no display can be opened. Main thread, once, first thing in main().
+bool InitPlatform();
 
 // The process-wide application title: the caption of every notification box (the window
 // gets its caption from CreateWindow). Set once at start-up, before other threads read it.
