@@ -63,11 +63,14 @@ class Harkenwire:
     # ---- process ----------------------------------------------------------------------------
 
     def start(self, **extra_env):
-        """Starts the program, with extra_env added to its environment; returns self. Does
-        not wait for its window."""
+        """Starts the program, with extra_env added to its environment (None removes a
+        variable); returns self. Does not wait for its window."""
         env = self.desktop.env(HOME=self.home, XDG_CONFIG_HOME=self.config_home,
                                XDG_RUNTIME_DIR=self.runtime_dir, QT_QPA_PLATFORM="xcb",
-                               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
+                               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # A value of None takes the variable out of the environment.
+        env.update(extra_env)
+        env = {key: value for key, value in env.items() if value is not None}
         with open(self.log_path, "ab") as log:
             self.process = self.desktop.spawn([self.binary], env=env, cwd=self.home,
                                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
