@@ -9,10 +9,12 @@ it leaves behind. Every wait has a deadline (desktop.StepTimeout when it runs ou
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 
 from desktop import StepTimeout, find_nodes, wait_stable, wait_until
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "^Harkenwire$"  # Anchored: Qt also makes a hidden window that carries the name.
 START_TIMEOUT = 20
 EXIT_TIMEOUT = 8
@@ -114,6 +116,10 @@ class Harkenwire:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait(timeout=5)
+
+    def request_close(self):
+        """Asks the main window to close, as its close box does, without touching the mouse."""
+        self.desktop.run([sys.executable, os.path.join(HERE, "x_close.py"), str(self.window)])
 
     def log(self):
         try:
