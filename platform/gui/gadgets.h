@@ -87,6 +87,13 @@ enum EdgeMode : int32_t { EdgeFree = 0, EdgeAligned = 1, EdgeRelative = 2 };
 // (minimizing excepted) every gadget with modes is placed again by the rule in layout.h.
 void SetLayout(Gadget* gadget, int32_t left, int32_t right, int32_t top, int32_t bottom);
 
+// Like SetLayout, with x, y, width, height as the reference rectangle instead of the gadget's
+// current one: the rectangle the gadget was created at, which the window system cannot hold
+// when its width or height is negative (the widget then has size 0, which would lose the
+// difference for every later size).
+void SetLayoutFrom(Gadget* gadget, int32_t x, int32_t y, int32_t width, int32_t height,
+                   int32_t left, int32_t right, int32_t top, int32_t bottom);
+
 // The gadget's rectangle inside its parent's client area.
 int32_t GadgetX(Gadget* gadget);
 int32_t GadgetY(Gadget* gadget);
@@ -105,6 +112,7 @@ Gadget* CreateMenu(const Text& text, int32_t tag, Gadget* parent);
 void PopupWindowMenu(Gadget* window, Gadget* menu);
 
 // Creates a timer that raises TimerTick events every 1000 / rate milliseconds (truncated),
-// the data being the number of ticks so far, from 1. Ticks that come while the main thread
-// is busy elsewhere are not made up for. Returns null when the period would be under 1 ms.
+// the data being the number of ticks so far, from 1, starting again at 1 after 2^31 - 1. Ticks that
+// come while the main thread is busy elsewhere are not made up for. Returns null when the period
+// would be under 1 ms.
 Timer* CreateTimer(int32_t rate);
