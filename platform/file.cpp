@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,10 @@ namespace {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct FolderCloser {
+    void operator()(DIR* folder) const { closedir(folder); }
 };
 
 // How many bytes a reading stream takes from the file at a time.
@@ -44,6 +50,52 @@ void SyncFolderOf(const std::string& path) {
     if (descriptor < 0) return;
     fsync(descriptor);
     close(descriptor);
+}
+
+// Returns whether name is target's base name, ".", a process id, "-", a serial number and
+// ".tmp": the name of a replacement; gives the process id.
+bool IsReplacementName(std::string_view name, std::string_view base, pid_t& process) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() <= base.size() + 1 + kSuffix.size() || name.substr(0, base.size()) != base ||
+        name[base.size()] != '.' || name.substr(name.size() - kSuffix.size()) != kSuffix) {
+        return false;
+    }
+    const std::string_view middle =
+        name.substr(base.size() + 1, name.size() - base.size() - 1 - kSuffix.size());
+    const size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == middle.size()) return false;
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1))) return false;
+    long long id = 0;
+    for (char c : middle.substr(0, dash)) {
+        id = id * 10 + (c - '0');
+        if (id > std::numeric_limits<pid_t>::max()) return false;
+    }
+    process = static_cast<pid_t>(id);
+    return true;
+}
+
+// Removes the replacements of target left behind by processes that no longer run: a kill or a
+// power cut between creating one and renaming it leaves it there, and nothing else would ever
+// remove it. Those of running processes, this one's included, may still be in use.
+void RemoveStaleReplacements(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos
+                                   ? std::string(".")
+                                   : target.substr(0, std::max<size_t>(slash, 1));
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::unique_ptr<DIR, FolderCloser> listing(opendir(folder.c_str()));
+    if (!listing) return;
+    while (const dirent* entry = readdir(listing.get())) {
+        pid_t process = 0;
+        if (!IsReplacementName(entry->d_name, base, process)) continue;
+        if (process == getpid() || (process > 0 && (kill(process, 0) == 0 || errno != ESRCH))) {
+            continue;
+        }
+        unlinkat(dirfd(listing.get()), entry->d_name, 0);
+    }
 }
 
 }  // namespace
@@ -114,6 +166,7 @@ FileStream* OpenReplacement(const Text& path) {
     // left behind by a process that died mid-write is skipped.
     static std::atomic<uint32_t> serial{0};
     const std::string target = SystemPath(path);
+    RemoveStaleReplacements(target);
     for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
         std::string temporary = target + "." + std::to_string(getpid()) + "-" +
                                 std::to_string(serial.fetch_add(1)) + ".tmp";
