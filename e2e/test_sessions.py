@@ -36,16 +36,18 @@ class SessionTest(ProgramTest):
                              weston.x_windows(self.program.pid, TITLE), START_TIMEOUT,
                              "main window on XWayland")
         self.assertEqual(len(windows), 1, "one main window, an X client")
+        shown_at = weston.x_position(windows[0])
 
         weston.close_x_window(windows[0])
         self.assertEqual(self.program.wait_exit(), 0)
         saved = self.program.read_settings()
         lines = saved.split(b"\r\n")
         self.assertEqual(len(lines), 7, saved)
-        # Weston's own X window manager puts a new window where it likes, so only the size is
-        # the one asked for; under a window manager that honours it the place holds as well
-        # (test_geometry).
         self.assertEqual(lines[3:5], [b"480", b"640"], saved)
+        # Weston's own X window manager puts a new window where it likes; under X the program
+        # still knows its place, so the file holds the place asked for or the one X reports.
+        # Under a window manager that honours the place, it holds exactly (test_geometry).
+        self.assertIn((int(lines[1]), int(lines[2])), {(100, 50), shown_at}, saved)
 
     def test_wayland_alone_writes_back_the_place_it_read(self):
         weston = self.start_weston()

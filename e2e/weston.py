@@ -97,6 +97,12 @@ class Weston:
         subprocess.run([sys.executable, os.path.join(HERE, "x_close.py"), str(window)], env=env,
                        timeout=10, check=True)
 
+    def x_position(self, window):
+        """The window's (x, y) on XWayland's screen."""
+        out = self.xdotool("getwindowgeometry", window)
+        x, y = out.split("Position:", 1)[1].split()[0].split(",")
+        return int(x), int(y)
+
     def x_windows(self, pid, name):
         """The visible X windows of a process on XWayland whose name matches."""
         try:
