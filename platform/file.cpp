@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -52,29 +53,22 @@ void SyncFolderOf(const std::string& path) {
     close(descriptor);
 }
 
-// Returns whether name is target's base name, ".", a process id, "-", a serial number and
-// ".tmp": the name of a replacement; gives the process id.
+// Returns whether name is base, ".", a process id, "-", a serial number and ".tmp": the name
+// of one of base's replacements; gives the process id.
 bool IsReplacementName(std::string_view name, std::string_view base, pid_t& process) {
     constexpr std::string_view kSuffix = ".tmp";
-    if (name.size() <= base.size() + 1 + kSuffix.size() || name.substr(0, base.size()) != base ||
-        name[base.size()] != '.' || name.substr(name.size() - kSuffix.size()) != kSuffix) {
+    if (name.size() <= base.size() + 1 + kSuffix.size() || !name.starts_with(base) ||
+        name[base.size()] != '.' || !name.ends_with(kSuffix)) {
         return false;
     }
     const std::string_view middle =
         name.substr(base.size() + 1, name.size() - base.size() - 1 - kSuffix.size());
-    const size_t dash = middle.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == middle.size()) return false;
-    const auto digits = [](std::string_view text) {
-        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (!digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1))) return false;
-    long long id = 0;
-    for (char c : middle.substr(0, dash)) {
-        id = id * 10 + (c - '0');
-        if (id > std::numeric_limits<pid_t>::max()) return false;
-    }
-    process = static_cast<pid_t>(id);
-    return true;
+    const char* const end = middle.data() + middle.size();
+    const auto [dash, idError] = std::from_chars(middle.data(), end, process);
+    if (idError != std::errc() || dash == end || *dash != '-' || dash + 1 == end) return false;
+    uint64_t serial = 0;
+    const auto [rest, serialError] = std::from_chars(dash + 1, end, serial);
+    return serialError == std::errc() && rest == end && process > 0;
 }
 
 // Removes the replacements of target left behind by processes that no longer run: a kill or a
@@ -91,9 +85,7 @@ void RemoveStaleReplacements(const std::string& target) {
     while (const dirent* entry = readdir(listing.get())) {
         pid_t process = 0;
         if (!IsReplacementName(entry->d_name, base, process)) continue;
-        if (process == getpid() || (process > 0 && (kill(process, 0) == 0 || errno != ESRCH))) {
-            continue;
-        }
+        if (process == getpid() || kill(process, 0) == 0 || errno != ESRCH) continue;
         unlinkat(dirfd(listing.get()), entry->d_name, 0);
     }
 }
