@@ -3,7 +3,10 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include "platform/gui/events.h"
+#include "platform/gui/gadget.h"
 #include "platform/gui/gadgets.h"
 #include "platform/gui/raise_event.h"
 #include "platform/gui/testing/event_wait.h"
@@ -16,6 +19,18 @@ TEST(TimerTest, TicksCountUpFromOne) {
     Timer* timer = CreateTimer(100);
     ASSERT_NE(timer, nullptr);
     for (int32_t tick = 1; tick <= 5; ++tick) {
+        ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+        EXPECT_EQ(EventData(), tick);
+    }
+}
+
+TEST(TimerTest, TheCountStartsAgainAtOneAfterTheLargest32BitCount) {
+    Timer* timer = CreateTimer(100);
+    ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+    DropEvents();
+    timer->ticks = std::numeric_limits<int32_t>::max() - 1;  // Some 248 days later.
+    const int32_t expected[] = {std::numeric_limits<int32_t>::max(), 1, 2};
+    for (int32_t tick : expected) {
         ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
         EXPECT_EQ(EventData(), tick);
     }
