@@ -53,9 +53,13 @@ stage throughput-8 120 throughput 8
 stage throughput-64 120 throughput 64
 stage display-limit 120 display-limit
 stage network-limit 120 network-limit
+stage reference-byte 150 reference byte
+stage reference-peek 150 reference peek
 stage latency 60 latency
 stage responsiveness 60 responsiveness
 stage memory 100 memory 60
+stage long-line 120 long-line
+stage frames 120 frames
 stage program 150 program "$build"
 load end
 
