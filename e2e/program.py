@@ -15,6 +15,7 @@ from desktop import StepTimeout, find_nodes, wait_stable, wait_until
 
 TITLE = "^Harkenwire$"  # Anchored: Qt also makes a hidden window that carries the name.
 START_TIMEOUT = 20
+PROBE_TIMEOUT = 15
 EXIT_TIMEOUT = 8
 
 
@@ -42,6 +43,9 @@ class Harkenwire:
         self.settings_path = os.path.join(self.config_home, "Harkenwire", "Harkenwire.txt")
         self.log_path = os.path.join(self.home, "program.log")
         self.process = None
+        # How long one look at the accessible tree may take: a program busy with a flood may
+        # answer late, and a test that expects that may allow it more.
+        self.probe_timeout = PROBE_TIMEOUT
         self.window = None  # The main window's client X window.
         self.frame = None  # The window manager's frame around it.
 
@@ -191,8 +195,8 @@ class Harkenwire:
 
     def accessible(self):
         """The program's accessible tree, waiting until it is on the accessibility bus."""
-        return wait_until(lambda: self.desktop.accessible_tree(self.pid), 15,
-                          "program on the accessibility bus")
+        return wait_until(lambda: self.desktop.accessible_tree(self.pid, self.probe_timeout),
+                          self.probe_timeout, "program on the accessibility bus")
 
     def gadgets(self):
         """(text area, "Clear messages", "Exit") as accessible nodes, found by name."""
