@@ -2,9 +2,9 @@
 // scrolled page by page from the end to the top and back with Page Up and Page Down, and the
 // window is resized back and forth. A frame runs from sending the key (or resizing) until
 // the area (or the window) has been repainted and the window system's pending events are
-// done. The text area is reached only as a widget, so the stage works with whatever widget
-// the area has: the key goes to the widget itself, and the scroll bar found among its
-// children tells when the top and the end have been reached.
+// done; beside each, the main thread's CPU time in it. The text area is reached only as a widget,
+// so the stage works with whatever widget the area has: the key goes to the widget itself, and the
+// scroll bar found among its children tells when the top and the end have been reached.
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -16,6 +16,7 @@
 
 #include "app/main_window.h"
 #include "bench/monotonic.h"
+#include "bench/process_usage.h"
 #include "bench/program_in_process.h"
 #include "bench/results.h"
 #include "bench/sender.h"
@@ -60,32 +61,61 @@ QScrollBar* VerticalBar(QWidget* widget) {
     return nullptr;
 }
 
+// The times of frames: as the clock saw them, and the main thread's CPU time in them, which
+// on a shared machine tells the work from the waits for a core.
+struct Frames {
+    std::vector<double> ms;
+    std::vector<double> cpuMs;
+
+    void Add(const Frames& more) {
+        ms.insert(ms.end(), more.ms.begin(), more.ms.end());
+        cpuMs.insert(cpuMs.end(), more.cpuMs.begin(), more.cpuMs.end());
+    }
+
+    // Records the frames' count, p50, p99 and largest under "frames_<name>_...".
+    void Record(const std::string& name) const {
+        const std::string key = "frames_" + name;
+        ::Record(key + "_count", static_cast<double>(ms.size()));
+        ::Record(key + "_p50_ms", Percentile(ms, 50));
+        ::Record(key + "_p99_ms", Percentile(ms, 99));
+        ::Record(key + "_max_ms", Largest(ms));
+        ::Record(key + "_cpu_p99_ms", Percentile(cpuMs, 99));
+        ::Record(key + "_cpu_max_ms", Largest(cpuMs));
+    }
+};
+
 // Times one frame: step(), then a repaint of widget and the pending events.
-double Frame(QWidget* widget, const std::function<void()>& step) {
+void Frame(QWidget* widget, const std::function<void()>& step, Frames& frames) {
+    const int64_t cpuBefore = CallingThreadCpuNs();
     const int64_t start = NowNs();
     step();
     widget->repaint();
     QCoreApplication::processEvents();
-    return NsToMs(NowNs() - start);
+    frames.ms.push_back(NsToMs(NowNs() - start));
+    frames.cpuMs.push_back(NsToMs(CallingThreadCpuNs() - cpuBefore));
 }
 
 // Pages with key until the bar is at its top (Page Up) or its end (Page Down), or for
 // kPagesWithoutBar pages without a bar; returns the frame times.
-std::vector<double> Page(QWidget* widget, QScrollBar* bar, Qt::Key key) {
-    std::vector<double> frames;
+Frames Page(QWidget* widget, QScrollBar* bar, Qt::Key key) {
+    Frames frames;
     const auto done = [&] {
-        if (bar == nullptr) return frames.size() >= kPagesWithoutBar;
+        const size_t count = frames.ms.size();
+        if (bar == nullptr) return count >= kPagesWithoutBar;
         return (key == Qt::Key_PageUp ? bar->value() <= bar->minimum()
                                       : bar->value() >= bar->maximum()) ||
-               frames.size() >= kMostPages;
+               count >= kMostPages;
     };
     while (!done()) {
-        frames.push_back(Frame(widget, [widget, key] {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-            QCoreApplication::sendEvent(widget, &press);
-            QCoreApplication::sendEvent(widget, &release);
-        }));
+        Frame(
+            widget,
+            [widget, key] {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget, &press);
+                QCoreApplication::sendEvent(widget, &release);
+            },
+            frames);
     }
     return frames;
 }
@@ -102,28 +132,23 @@ int FramesStage() {
     QScrollBar* bar = VerticalBar(area);
     Record("frames_chars", static_cast<double>(TextAreaLength()));
 
-    std::vector<double> scroll = Page(area, bar, Qt::Key_PageUp);
+    Frames scroll = Page(area, bar, Qt::Key_PageUp);
     const bool reachedTop = bar == nullptr || bar->value() <= bar->minimum();
-    const std::vector<double> down = Page(area, bar, Qt::Key_PageDown);
-    scroll.insert(scroll.end(), down.begin(), down.end());
-    Record("frames_scroll_count", static_cast<double>(scroll.size()));
-    Record("frames_scroll_complete", reachedTop && !down.empty() ? 1 : 0);
-    Record("frames_scroll_p50_ms", Percentile(scroll, 50));
-    Record("frames_scroll_p99_ms", Percentile(scroll, 99));
-    Record("frames_scroll_max_ms", Largest(scroll));
+    const Frames down = Page(area, bar, Qt::Key_PageDown);
+    scroll.Add(down);
+    Record("frames_scroll_complete", reachedTop && !down.ms.empty() ? 1 : 0);
+    scroll.Record("scroll");
 
-    std::vector<double> resize;
+    Frames resize;
     std::set<int> widths;  // Of the text area after each resize: proof that it followed.
     for (int round = 0; round < kResizeRounds; ++round) {
         for (const auto& size : kSizes) {
-            resize.push_back(Frame(top, [top, &size] { top->resize(size[0], size[1]); }));
+            Frame(
+                top, [top, &size] { top->resize(size[0], size[1]); }, resize);
             widths.insert(area->width());
         }
     }
-    Record("frames_resize_count", static_cast<double>(resize.size()));
-    Record("frames_resize_p50_ms", Percentile(resize, 50));
-    Record("frames_resize_p99_ms", Percentile(resize, 99));
-    Record("frames_resize_max_ms", Largest(resize));
+    resize.Record("resize");
     Record("frames_resize_area_widths", static_cast<double>(widths.size()));
     EndBenchmark();
 }

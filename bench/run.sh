@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What `make bench` runs: builds the program and its benchmarks in release mode in build-bench,
-# runs every stage in turn, each in a process of its own and within a time limit (about four
+# runs every stage in turn, each in a process of its own and within a time limit (about seven
 # minutes in all), then prints one table and writes it as JSON to build-bench/bench.json.
 # Everything talks over loopback only and stops by itself.
 set -euo pipefail
