@@ -17,6 +17,7 @@ from desktop import StepTimeout, find_nodes, wait_stable, wait_until
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "^Harkenwire$"  # Anchored: Qt also makes a hidden window that carries the name.
 START_TIMEOUT = 20
+PROBE_TIMEOUT = 15
 EXIT_TIMEOUT = 8
 
 
@@ -44,6 +45,9 @@ class Harkenwire:
         self.settings_path = os.path.join(self.config_home, "Harkenwire", "Harkenwire.txt")
         self.log_path = os.path.join(self.home, "program.log")
         self.process = None
+        # How long one look at the accessible tree may take: a program busy with a flood may
+        # answer late, and a test that expects that may allow it more.
+        self.probe_timeout = PROBE_TIMEOUT
         self.window = None  # The main window's client X window.
         self.frame = None  # The window manager's frame around it.
 
@@ -213,8 +217,8 @@ class Harkenwire:
 
     def accessible(self):
         """The program's accessible tree, waiting until it is on the accessibility bus."""
-        return wait_until(lambda: self.desktop.accessible_tree(self.pid), 15,
-                          "program on the accessibility bus")
+        return wait_until(lambda: self.desktop.accessible_tree(self.pid, self.probe_timeout),
+                          self.probe_timeout, "program on the accessibility bus")
 
     def gadgets(self):
         """(text area, "Clear messages", "Exit") as accessible nodes, found by name."""
