@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
@@ -160,6 +162,103 @@ TEST_F(SocketStreamTest, TheEndOfTheConnectionEndsTheLineBeingRead) {
         EXPECT_EQ(ReadLine(stream_), u"par");
         EXPECT_FALSE(SocketConnected(socket_));
     }
+}
+
+TEST_F(SocketStreamTest, ReadLinesTakesEveryEndedLineOfOneLookAndLeavesTheLineGoingOn) {
+    using namespace std::string_view_literals;
+    // One after another on the same connection: what one step leaves begins the next one's.
+    struct Step {
+        std::string_view sent;
+        std::vector<Text> lines;
+        int32_t left;  // Bytes still in the socket afterwards.
+    };
+    const Step steps[] = {
+        {"one\ntwo\r\n\nthree\0rest"sv, {u"one", u"two", u"", u"three"}, 4},
+        {"\n\n"sv, {u"rest", u""}, 0},
+        {"a\nb"sv, {u"a"}, 1},
+    };
+    std::vector<Text> lines;
+    int32_t held = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.sent));
+        ASSERT_TRUE(client_->Send(step.sent));
+        // Every byte has arrived, so that one look sees them all.
+        ASSERT_TRUE(Waiting(held + static_cast<int32_t>(step.sent.size())));
+        held = step.left;
+        lines.clear();
+        ReadLines(stream_, lines);
+        EXPECT_EQ(lines, step.lines);
+        EXPECT_EQ(SocketReadAvail(socket_), step.left);
+        EXPECT_TRUE(SocketConnected(socket_));  // Answered from what was seen and left.
+    }
+    client_->Close();
+    lines.clear();
+    ReadLines(stream_, lines);
+    EXPECT_EQ(lines, std::vector<Text>{u"b"});  // The close ends the last line.
+    EXPECT_FALSE(SocketConnected(socket_));
+}
+
+// Streams over connections of their own, each with a thread that reads one line from it.
+struct Crowd {
+    Socket* listener = nullptr;
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    std::vector<SocketStream*> streams;
+    std::vector<std::unique_ptr<Reader>> readers;
+    std::vector<Thread*> threads;
+
+    explicit Crowd(Socket* listening) : listener(listening) {}
+    ~Crowd() {
+        for (auto& client : clients) client->Close();
+        for (Thread* thread : threads) {
+            WaitThread(thread);
+            ReleaseThread(thread);
+        }
+        for (SocketStream* stream : streams) FreeSocketStream(stream);
+    }
+    bool Add() {
+        clients.push_back(std::make_unique<LoopbackClient>(SocketLocalPort(listener)));
+        Socket* socket = nullptr;
+        if (!WaitUntil([&] { return (socket = AcceptSocket(listener, 50)) != nullptr; },
+                       kDeadlineMs)) {
+            return false;
+        }
+        streams.push_back(CreateSocketStream(socket));
+        return true;
+    }
+    void Read(size_t i) {
+        readers.push_back(std::make_unique<Reader>());
+        readers.back()->stream = streams[i];
+        threads.push_back(CreateThread(ReadOneLine, readers.back().get()));
+    }
+};
+
+TEST_F(SocketStreamTest, ManyLongLinesGoingOnAtOnceAreCutAtTheirShareOfTheBudget) {
+    // With this many streams (the fixture's among them) a share is well under the line bound.
+    constexpr size_t kStreams = 64;
+    constexpr size_t kShare = kPartialShare + kPartialBudget / kStreams;
+    static_assert(kShare < kLineLimit);
+    Crowd crowd(listener_);
+    for (size_t i = 0; i + 1 < kStreams; ++i) ASSERT_TRUE(crowd.Add());
+    const std::string longer(kShare + 1000, 'x');
+    for (size_t i = 0; i + 1 < kStreams; ++i) {
+        crowd.Read(i);
+        std::string bytes = longer;
+        if (i == 0) bytes = "short";  // A line going on that stays under its share.
+        Sender sender{crowd.clients[i].get(), bytes};
+        SendAll(&sender);
+        ASSERT_TRUE(sender.sent);
+    }
+    for (size_t i = 1; i + 1 < kStreams; ++i) {
+        ASSERT_TRUE(WaitUntil([&] { return crowd.readers[i]->done.load(); }, kDeadlineMs));
+        EXPECT_EQ(crowd.readers[i]->line.size(), kShare);
+    }
+    // Everything kept past the free part of each line is within the budget.
+    EXPECT_LE(PartialCharged(), static_cast<int64_t>(kPartialBudget));
+    // The short line is not cut, and ends whole.
+    EXPECT_FALSE(crowd.readers[0]->done.load());
+    ASSERT_TRUE(crowd.clients[0]->Send(" line\n"));
+    ASSERT_TRUE(WaitUntil([&] { return crowd.readers[0]->done.load(); }, kDeadlineMs));
+    EXPECT_EQ(crowd.readers[0]->line, u"short line");
 }
 
 }  // namespace

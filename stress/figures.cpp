@@ -25,6 +25,20 @@ std::vector<std::string> notes;
 
 }  // namespace
 
+int64_t OpenFilesLimit() {
+    std::ifstream limits("/proc/self/limits");
+    std::string line;
+    const std::string key = "Max open files";
+    while (std::getline(limits, line)) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::istringstream fields(line.substr(key.size()));
+        int64_t soft = 0;
+        fields >> soft;
+        return soft;
+    }
+    return 0;
+}
+
 int64_t ResidentKiB() { return StatusKiB("VmRSS:"); }
 
 int64_t PeakResidentKiB() { return StatusKiB("VmHWM:"); }
