@@ -26,9 +26,9 @@
 #include "platform/text.h"
 
 // Characters of unended lines that the open streams may keep beyond kPartialShare each.
-constexpr size_t kPartialBudget = 32 * 1024 * 1024;
+constexpr size_t kPartialBudget = 33'554'432;  // 64 MiB of 16-bit text.
 // Characters of an unended line that a stream may keep whatever the others keep.
-constexpr size_t kPartialShare = 4096;
+constexpr size_t kPartialShare = 4'096;
 
 struct SocketStream;  // A socket, owned, and the window through which it is read. Opaque.
 

@@ -21,7 +21,7 @@
 // The most connections one cycle accepts: as many as the system's queue of waiting connections
 // holds, so a full queue empties in one cycle, while the cycle still ends (reaping, reading the
 // quit flag) after at most that many thread starts, some tens of milliseconds.
-constexpr int32_t kAcceptsPerCycle = 1024;
+constexpr int32_t kAcceptsPerCycle = 1'024;
 
 // The TCP port to listen on; the listener binds its low 16 bits. 8088 until the settings
 // store replaces it at start-up, before the listener starts; never changed afterwards.
