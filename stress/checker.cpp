@@ -111,8 +111,13 @@ void CheckLine(std::u16string_view line) {
                 continue;
             }
             const auto next = static_cast<size_t>(candidate.shown.load());
+            // Pieces senders that share an address send the same bytes: a piece goes to the
+            // first of them that has not had all its characters shown.
             const bool itsNext =
-                candidate.kind == SenderKind::Bulk || candidate.kind == SenderKind::Pieces ||
+                candidate.kind == SenderKind::Bulk ||
+                (candidate.kind == SenderKind::Pieces &&
+                 candidate.shown.load() + static_cast<int64_t>(message.size()) <=
+                     candidate.sent.load()) ||
                 (next < candidate.expected.size() && candidate.expected[next] == message);
             if (sender == nullptr || itsNext) sender = &candidate;
             if (itsNext) break;

@@ -24,7 +24,7 @@ enum class SenderKind {
     Bulk,      // Bytes without a line feed: shown as pieces of the line bound, nothing lost.
     Exact,     // A fixed list of lines, compared character for character.
     Pieces,    // Bytes without a line feed, held open: pieces of any length may be shown, never
-               // more characters than were sent; none is required.
+               // more characters than the senders of one address sent; none is required.
 };
 
 struct Sender {
