@@ -7,7 +7,7 @@
 Mutex* incomingMutex = nullptr;
 std::deque<Incoming> incomingList;
 int64_t incomingCost = 0;
-std::deque<RoomWaiter*> roomWaiters;
+std::deque<Condition*> roomWaiters;
 
 namespace {
 
@@ -16,28 +16,26 @@ bool Fits(int64_t cost) { return incomingCost == 0 || incomingCost + cost <= kIn
 
 // Wakes the first waiting producer, if any. The caller holds incomingMutex.
 void WakeFirstWaiter() {
-    if (!roomWaiters.empty()) SignalCondition(roomWaiters.front()->wake);
+    if (!roomWaiters.empty()) SignalCondition(roomWaiters.front());
 }
 
 // Waits in line until records of this cost fit. The caller holds incomingMutex, and holds it
 // again on return. Returns false when the quit flag was found set instead.
 bool WaitForRoom(int64_t cost) {
     if (roomWaiters.empty() && Fits(cost)) return true;
-    RoomWaiter waiter;
-    waiter.cost = cost;
-    waiter.wake = CreateCondition();
-    roomWaiters.push_back(&waiter);
+    Condition* const wake = CreateCondition();
+    roomWaiters.push_back(wake);
     bool admitted = false;
     for (;;) {
         // Only the first in line is ever woken, by a drain, by its own time-out, or by the one
         // before it as that one leaves; the others sleep until their turn comes.
-        const bool first = roomWaiters.front() == &waiter;
+        const bool first = roomWaiters.front() == wake;
         if (first && Fits(cost)) {
             admitted = true;
             break;
         }
-        WaitCondition(waiter.wake, incomingMutex, first ? kRoomWaitMs : -1);
-        if (roomWaiters.front() != &waiter || Fits(cost)) continue;
+        WaitCondition(wake, incomingMutex, first ? kRoomWaitMs : -1);
+        if (roomWaiters.front() != wake || Fits(cost)) continue;
         // Read the flag outside our lock, since no thread holds two mutexes. Nobody but this
         // waiter takes it off the head of the line meanwhile.
         UnlockMutex(incomingMutex);
@@ -49,7 +47,7 @@ bool WaitForRoom(int64_t cost) {
     // Whether there is room for the next one too, or the flag is set, it is the next one's turn
     // to look.
     WakeFirstWaiter();
-    FreeCondition(waiter.wake);
+    FreeCondition(wake);
     return admitted;
 }
 

@@ -41,17 +41,12 @@ constexpr int64_t IncomingCost(size_t length) {
 // How long the first waiting producer sleeps before it looks at the quit flag again.
 constexpr int32_t kRoomWaitMs = 50;
 
-// A producer waiting for room: what its records cost and the condition it sleeps on.
-struct RoomWaiter {
-    int64_t cost = 0;
-    Condition* wake = nullptr;
-};
-
 // incomingMutex guards incomingList, incomingCost and roomWaiters.
 extern Mutex* incomingMutex;
 extern std::deque<Incoming> incomingList;
 extern int64_t incomingCost;  // Sum of IncomingCost over the records in incomingList.
-extern std::deque<RoomWaiter*> roomWaiters;  // Producers waiting for room, first come first.
+// The producers waiting for room, first come first, each by the condition it sleeps on.
+extern std::deque<Condition*> roomWaiters;
 
 // Creates incomingMutex. Main thread, once, before any producer starts.
 void CreateIncoming();
