@@ -261,4 +261,41 @@ TEST_F(SocketStreamTest, ManyLongLinesGoingOnAtOnceAreCutAtTheirShareOfTheBudget
     EXPECT_EQ(crowd.readers[0]->line, u"short line");
 }
 
+TEST_F(SocketStreamTest, OnceTheBudgetIsSpentALongLineIsCutWhereItStands) {
+    // Lines taken while few streams were open keep their larger share when more open, so the
+    // budget can run out before the shares do. Three groups of holders spend all of it but 50
+    // characters: 16 lines while 17 streams are open, 16 while 33 are, one while 34 are.
+    constexpr size_t kFirst = kLineLimit - 100;
+    constexpr size_t kSecond = kPartialShare + kPartialBudget / 33 - 100;
+    constexpr size_t kCharged = 16 * (kFirst - kPartialShare) + 16 * (kSecond - kPartialShare);
+    constexpr size_t kThird = kPartialBudget - 50 - kCharged + kPartialShare;
+    static_assert(kThird < kPartialShare + kPartialBudget / 34);
+    const size_t groups[][2] = {{16, kFirst}, {16, kSecond}, {1, kThird}};
+    Crowd crowd(listener_);
+    std::vector<std::unique_ptr<Sender>> senders;
+    int64_t charged = 0;
+    for (const auto& group : groups) {
+        const size_t first = crowd.streams.size();
+        for (size_t i = 0; i < group[0]; ++i) ASSERT_TRUE(crowd.Add());
+        for (size_t i = first; i < crowd.streams.size(); ++i) {
+            crowd.Read(i);
+            senders.push_back(std::make_unique<Sender>());
+            senders.back()->client = crowd.clients[i].get();
+            senders.back()->bytes.assign(group[1], 'x');
+            SendAll(senders.back().get());
+            ASSERT_TRUE(senders.back()->sent);
+        }
+        charged += static_cast<int64_t>(group[0] * (group[1] - kPartialShare));
+        EXPECT_TRUE(WaitUntil([&] { return PartialCharged() == charged; }, kDeadlineMs));
+    }
+    EXPECT_EQ(charged, static_cast<int64_t>(kPartialBudget) - 50);
+
+    // The fixture's stream: a look of 8 KiB needs 4,096 characters of the budget, which has 50.
+    ASSERT_TRUE(client_->Send(std::string(12 * 1024, 'y')));
+    ASSERT_TRUE(Waiting(12 * 1024));
+    EXPECT_EQ(ReadLine(stream_), Text(8 * 1024, u'y'));
+    EXPECT_EQ(PartialCharged(), charged);
+    for (const auto& reader : crowd.readers) EXPECT_FALSE(reader->done.load());
+}
+
 }  // namespace
