@@ -82,10 +82,9 @@ TEST_F(MainWindowTest, ShowIncomingAppendsQueuedRecordsInOrder) {
 
     EXPECT_EQ(TextAreaText(textArea),
               u"[From 10.0.0.7]\tone\n[From 192.168.1.20]\ttwo\tcolumns\n[From 10.0.0.7]\tthree\n");
-    LockMutex(incomingMutex);
-    EXPECT_TRUE(incomingList.empty());
-    EXPECT_EQ(incomingCost, 0);
-    UnlockMutex(incomingMutex);
+    const IncomingLoad load = IncomingLoadNow();
+    EXPECT_EQ(load.records, 0u);
+    EXPECT_EQ(load.cost, 0);
 }
 
 TEST_F(MainWindowTest, ShowIncomingOverAnEmptyQueueChangesNothing) {
@@ -100,9 +99,7 @@ TEST_F(MainWindowTest, ALongBacklogIsShownOverSeveralTicks) {
     for (int i = 0; i < lines; ++i) Queue(1, line);
 
     ShowIncoming();
-    LockMutex(incomingMutex);
-    const size_t left = incomingList.size();
-    UnlockMutex(incomingMutex);
+    const size_t left = IncomingLoadNow().records;
     EXPECT_GT(left, 0u);
     EXPECT_LT(left, 20u);
 

@@ -5,6 +5,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/text_area.h"
 #include "platform/process.h"
+#include "receiver/listener.h"
 #include "receiver/quit_flag.h"
 #include "settings/settings.h"
 
@@ -22,6 +23,6 @@ void Shutdown() {
         if (MilliSecs() - start > kExitWaitMs) break;
     }
 
-    SaveSettings();
+    SaveSettings(serverPort, MainWindowSettings());
     EndProcess();
 }

@@ -16,7 +16,7 @@
 #include "platform/testing/scratch.h"
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
-#include "receiver/server.h"
+#include "receiver/listener.h"
 
 namespace {
 
@@ -49,14 +49,7 @@ class ShutdownTest : public testing::Test {
         if (!WaitUntil([&] { return !(ports = ListeningPorts()).empty(); }, 5000)) std::abort();
         if (idleClient) {
             client_ = std::make_unique<LoopbackClient>(ports[0]);
-            const bool accepted = WaitUntil(
-                [] {
-                    LockMutex(connectionThreadsMutex);
-                    const bool any = !connectionThreads.empty();
-                    UnlockMutex(connectionThreadsMutex);
-                    return any;
-                },
-                5000);
+            const bool accepted = WaitUntil([] { return ConnectionCount() > 0; }, 5000);
             if (!client_->Connected() || !accepted) std::abort();
         }
         std::at_quick_exit(Report);

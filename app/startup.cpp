@@ -6,7 +6,7 @@
 #include "platform/gui/events.h"
 #include "receiver/incoming.h"
 #include "receiver/quit_flag.h"
-#include "receiver/server.h"
+#include "receiver/listener.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool OpenMainWindow() {
     SetAppIcon(u":/icons");
     quitMutex = CreateMutex();
     CreateIncoming();
-    const std::optional<WindowSettings> saved = LoadSettings();
+    const std::optional<WindowSettings> saved = LoadSettings(serverPort);
 
     const StartRectangle rectangle = MainWindowRectangle(saved);
     window = CreateWindow(AppTitle(), rectangle.x, rectangle.y, rectangle.width, rectangle.height);

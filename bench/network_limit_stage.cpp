@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "receiver/incoming.h"
 #include "receiver/quit_flag.h"
-#include "receiver/server.h"
+#include "receiver/listener.h"
 
 namespace {
 
@@ -38,12 +38,7 @@ int NetworkLimitStage() {
     const int64_t firstByteAt = sending.Release();
     uint64_t taken = 0;
     while (taken < share * kSenders && NowNs() - firstByteAt < kRunLimitNs) {
-        LockMutex(incomingMutex);
-        taken += incomingList.size();
-        incomingList.clear();
-        incomingCost = 0;
-        IncomingDrained();
-        UnlockMutex(incomingMutex);
+        taken += TakeIncoming(INT64_MAX, [](Incoming&) {});
         if (taken < share * kSenders) Delay(1);
     }
     const int64_t lastLineAt = NowNs();

@@ -15,7 +15,6 @@
 
 #include "fuzz/settings_model.h"
 #include "platform/text.h"
-#include "receiver/server.h"
 #include "settings/settings.h"
 #include "settings/settings_location.h"
 #include "settings/settings_number.h"
@@ -47,19 +46,17 @@ void WriteScratch(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-int32_t serverPort = 8088;
-
 Text SettingsFilePath() { return Latin1Text(ScratchPath()); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteScratch(data, size);
-    serverPort = 8088;
-    const std::optional<WindowSettings> loaded = LoadSettings();
+    int32_t port = 8088;
+    const std::optional<WindowSettings> loaded = LoadSettings(port);
     Require(loaded.has_value());
 
     const ModelSettings model =
         ModelFile(std::string_view(reinterpret_cast<const char*>(data), size));
-    Require(serverPort == model[0]);
+    Require(port == model[0]);
     Require(loaded->x == model[1] && loaded->y == model[2]);
     Require(loaded->width == model[3] && loaded->height == model[4]);
     Require(loaded->maximized == model[5]);

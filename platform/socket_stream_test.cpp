@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/testing/listening_socket.h"
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
 #include "platform/thread.h"
@@ -16,22 +17,18 @@ namespace {
 constexpr int32_t kDeadlineMs = 10'000;
 
 // A client connected to a listener of our own, and the stream over the accepted end.
-class SocketStreamTest : public ::testing::Test {
+class SocketStreamTest : public ListeningSocketTest {
   protected:
     void SetUp() override {
-        listener_ = CreateTcpSocket();
-        ASSERT_NE(listener_, nullptr);
-        ASSERT_TRUE(BindSocket(listener_, 0));
-        ASSERT_TRUE(ListenSocket(listener_, 5));
-        client_ = std::make_unique<LoopbackClient>(SocketLocalPort(listener_));
+        ListeningSocketTest::SetUp();
+        client_ = std::make_unique<LoopbackClient>(port_);
         ASSERT_TRUE(client_->Connected());
-        ASSERT_TRUE(WaitUntil([&] { return (socket_ = AcceptSocket(listener_, 50)) != nullptr; },
-                              kDeadlineMs));
+        ASSERT_NE(socket_ = Accept(), nullptr);
         stream_ = CreateSocketStream(socket_);
     }
     void TearDown() override {
         FreeSocketStream(stream_);
-        FreeSocket(listener_);
+        ListeningSocketTest::TearDown();
     }
 
     // Waits until exactly count bytes wait in the accepted socket.
@@ -39,7 +36,6 @@ class SocketStreamTest : public ::testing::Test {
         return WaitUntil([&] { return SocketReadAvail(socket_) == count; }, kDeadlineMs);
     }
 
-    Socket* listener_ = nullptr;
     std::unique_ptr<LoopbackClient> client_;
     Socket* socket_ = nullptr;  // Owned by stream_.
     SocketStream* stream_ = nullptr;
@@ -146,9 +142,8 @@ TEST_F(SocketStreamTest, TheEndOfTheConnectionEndsTheLineBeingRead) {
         SCOPED_TRACE(reset ? "reset" : "close");
         if (reset) {
             FreeSocketStream(stream_);
-            client_ = std::make_unique<LoopbackClient>(SocketLocalPort(listener_));
-            ASSERT_TRUE(WaitUntil(
-                [&] { return (socket_ = AcceptSocket(listener_, 50)) != nullptr; }, kDeadlineMs));
+            client_ = std::make_unique<LoopbackClient>(port_);
+            ASSERT_NE(socket_ = Accept(), nullptr);
             stream_ = CreateSocketStream(socket_);
         }
         ASSERT_TRUE(client_->Send("one\npar"));
@@ -217,11 +212,8 @@ struct Crowd {
     }
     bool Add() {
         clients.push_back(std::make_unique<LoopbackClient>(SocketLocalPort(listener)));
-        Socket* socket = nullptr;
-        if (!WaitUntil([&] { return (socket = AcceptSocket(listener, 50)) != nullptr; },
-                       kDeadlineMs)) {
-            return false;
-        }
+        Socket* socket = AcceptWithin(listener, kDeadlineMs);
+        if (socket == nullptr) return false;
         streams.push_back(CreateSocketStream(socket));
         return true;
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/listening_socket.h"
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
 
@@ -14,29 +15,7 @@ namespace {
 
 constexpr int32_t kDeadlineMs = 10'000;
 
-// A listener on a port that the system picks, and a way to take its next connection.
-class SocketTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        listener_ = CreateTcpSocket();
-        ASSERT_NE(listener_, nullptr);
-        ASSERT_TRUE(BindSocket(listener_, 0));
-        ASSERT_TRUE(ListenSocket(listener_, 5));
-        port_ = SocketLocalPort(listener_);
-        ASSERT_NE(port_, 0);
-    }
-    void TearDown() override { FreeSocket(listener_); }
-
-    // Returns the next accepted connection, or null when none comes in time.
-    Socket* Accept() {
-        Socket* accepted = nullptr;
-        WaitUntil([&] { return (accepted = AcceptSocket(listener_, 50)) != nullptr; }, kDeadlineMs);
-        return accepted;
-    }
-
-    Socket* listener_ = nullptr;
-    int32_t port_ = 0;
-};
+using SocketTest = ListeningSocketTest;
 
 TEST_F(SocketTest, AcceptWithZeroTimeoutIsAPollAndRecordsThePeerAddress) {
     EXPECT_EQ(AcceptSocket(listener_, 0), nullptr);  // Nobody is waiting: no block, no socket.

@@ -41,7 +41,7 @@ struct Thread {
     bool joined = false;
 };
 
-struct Mutex {
+struct CAPABILITY("mutex") Mutex {
     std::mutex mutex;
 };
 
@@ -93,9 +93,10 @@ bool IsMainThread() { return pthread_equal(pthread_self(), mainThread) != 0; }
 // Mutexes live until the process ends (see the header), so nobody deletes them.
 Mutex* CreateMutex() { return new Mutex; }
 
-void LockMutex(Mutex* mutex) { mutex->mutex.lock(); }
+// The analysis stops here: std::mutex carries no annotations of its own in every library.
+void LockMutex(Mutex* mutex) NO_THREAD_SAFETY_ANALYSIS { mutex->mutex.lock(); }
 
-void UnlockMutex(Mutex* mutex) { mutex->mutex.unlock(); }
+void UnlockMutex(Mutex* mutex) NO_THREAD_SAFETY_ANALYSIS { mutex->mutex.unlock(); }
 
 Condition* CreateCondition() { return std::make_unique<Condition>().release(); }
 

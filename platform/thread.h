@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-struct Thread;     // A started thread and its running flag. Opaque.
-struct Mutex;      // A non-recursive mutex. Opaque; lives until the process ends.
+#include "platform/thread_annotations.h"
+
+struct Thread;                     // A started thread and its running flag. Opaque.
+struct CAPABILITY("mutex") Mutex;  // A non-recursive mutex. Opaque; lives until the process ends.
 struct Condition;  // Wakes threads that wait for a state guarded by a Mutex. Opaque.
 
 // The entry function of a thread: takes the argument given to CreateThread, returns nothing
@@ -33,9 +35,10 @@ bool IsMainThread();
 
 // Returns a new mutex, unlocked.
 Mutex* CreateMutex();
-void LockMutex(Mutex* mutex);
+// Blocks until the caller holds the mutex. The caller must not hold it already.
+void LockMutex(Mutex* mutex) ACQUIRE(mutex);
 // The caller must hold the mutex.
-void UnlockMutex(Mutex* mutex);
+void UnlockMutex(Mutex* mutex) RELEASE(mutex);
 
 // Returns a new condition that nobody waits for.
 Condition* CreateCondition();
@@ -46,7 +49,7 @@ void FreeCondition(Condition* condition);
 // The caller holds mutex. Unlocks it, sleeps until SignalCondition or until timeoutMs have
 // passed (a negative timeoutMs: no time limit; spurious wake-ups are possible), then locks it
 // again before it returns.
-void WaitCondition(Condition* condition, Mutex* mutex, int32_t timeoutMs);
+void WaitCondition(Condition* condition, Mutex* mutex, int32_t timeoutMs) REQUIRES(mutex);
 
 // Wakes every thread waiting on the condition. The caller need not hold the mutex.
 void SignalCondition(Condition* condition);

@@ -7,6 +7,7 @@
 
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
+#include "receiver/listener.h"
 #include "receiver/testing/receiver_testing.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_F(ConnectionTest, WireFormat) {
         LoopbackClient client(listener_.port);
         ASSERT_TRUE(client.Connected());
         // Accepted and reading before anything is sent.
-        ASSERT_TRUE(WaitUntil([] { return RegisteredConnections() == 1; }, kDeadlineMs));
+        ASSERT_TRUE(WaitUntil([] { return ConnectionCount() == 1; }, kDeadlineMs));
         ASSERT_TRUE(client.Send(c.bytes));
         switch (c.end) {
             case End::HalfClose:
@@ -85,7 +86,7 @@ TEST_F(ConnectionTest, WireFormat) {
                 break;
         }
         // The connection thread has ended, and so everything it queued is there.
-        ASSERT_TRUE(WaitUntil([] { return RegisteredConnections() == 0; }, kDeadlineMs));
+        ASSERT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
         take();
         EXPECT_EQ(messages, c.messages);
     }

@@ -7,21 +7,23 @@
 Mutex* incomingMutex = nullptr;
 std::deque<Incoming> incomingList;
 int64_t incomingCost = 0;
-std::deque<Condition*> roomWaiters;
 
 namespace {
 
+// The producers waiting for room, first come first, each by the condition it sleeps on.
+std::deque<Condition*> roomWaiters GUARDED_BY(incomingMutex);
+
 // Whether records of this cost may join the queue now. The caller holds incomingMutex.
-bool Fits(int64_t cost) { return incomingCost == 0 || incomingCost + cost <= kIncomingBudget; }
+bool Fits(int64_t cost) REQUIRES(incomingMutex) { return incomingCost == 0 || incomingCost + cost <= kIncomingBudget; }
 
 // Wakes the first waiting producer, if any. The caller holds incomingMutex.
-void WakeFirstWaiter() {
+void WakeFirstWaiter() REQUIRES(incomingMutex) {
     if (!roomWaiters.empty()) SignalCondition(roomWaiters.front());
 }
 
 // Waits in line until records of this cost fit. The caller holds incomingMutex, and holds it
 // again on return. Returns false when the quit flag was found set instead.
-bool WaitForRoom(int64_t cost) {
+bool WaitForRoom(int64_t cost) REQUIRES(incomingMutex) {
     if (roomWaiters.empty() && Fits(cost)) return true;
     Condition* const wake = CreateCondition();
     roomWaiters.push_back(wake);
@@ -88,3 +90,27 @@ void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) {
 }
 
 void IncomingDrained() { WakeFirstWaiter(); }
+
+size_t TakeIncoming(int64_t maxChars, const std::function<void(Incoming& record)>& take) {
+    LockMutex(incomingMutex);
+    size_t taken = 0;
+    int64_t chars = 0;
+    while (!incomingList.empty() && chars < maxChars) {
+        Incoming& record = incomingList.front();
+        chars += static_cast<int64_t>(record.message.size());
+        incomingCost -= IncomingCost(record.message.size());
+        take(record);
+        incomingList.pop_front();
+        ++taken;
+    }
+    if (taken > 0) WakeFirstWaiter();
+    UnlockMutex(incomingMutex);
+    return taken;
+}
+
+IncomingLoad IncomingLoadNow() {
+    LockMutex(incomingMutex);
+    const IncomingLoad load{incomingList.size(), incomingCost, roomWaiters.size()};
+    UnlockMutex(incomingMutex);
+    return load;
+}

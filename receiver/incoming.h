@@ -17,7 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/text.h"
@@ -41,24 +41,37 @@ constexpr int64_t IncomingCost(size_t length) {
 // How long the first waiting producer sleeps before it looks at the quit flag again.
 constexpr int32_t kRoomWaitMs = 50;
 
-// incomingMutex guards incomingList, incomingCost and roomWaiters.
+// incomingMutex guards the queue's state, which only the functions below reach. It is named here
+// so that the lock analysis can check who may hold it.
 extern Mutex* incomingMutex;
-extern std::deque<Incoming> incomingList;
-extern int64_t incomingCost;  // Sum of IncomingCost over the records in incomingList.
-// The producers waiting for room, first come first, each by the condition it sleeps on.
-extern std::deque<Condition*> roomWaiters;
+
+// Until every drain goes through TakeIncoming, the queue's list and cost stay reachable here.
+#include "receiver/incoming_globals.h"  // IWYU pragma: export
 
 // Creates incomingMutex. Main thread, once, before any producer starts.
 void CreateIncoming();
 
 // Appends one record to the tail of the queue, waiting for room first when the queue is full
 // (see above). Any thread but the main thread; never fails.
-void AddIncoming(int32_t ip, Text message);
+void AddIncoming(int32_t ip, Text message) EXCLUDES(incomingMutex);
 
 // Appends a record for every non-empty message, in their order, with one hold of the mutex:
 // the batch waits for room as one line of their summed cost would, and is dropped whole when
 // the quit flag is set while it waits. Empties messages. Any thread but the main thread.
-void AddIncomingBatch(int32_t ip, std::vector<Text>& messages);
+void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) EXCLUDES(incomingMutex);
 
-// Tells the producers that a drain removed records. The caller holds incomingMutex.
-void IncomingDrained();
+// The drain: with incomingMutex held throughout, hands the oldest records to take one by one,
+// oldest first, and removes each, until the queue is empty or the messages taken hold maxChars
+// characters or more (so at least one record when any waits); then lets the producers waiting
+// for room go on. take runs under the mutex and must not call into the queue. Returns how many
+// records were taken. The main thread's tick and the tests; one drain at a time.
+size_t TakeIncoming(int64_t maxChars, const std::function<void(Incoming& record)>& take)
+    EXCLUDES(incomingMutex);
+
+// What the queue holds at one moment, read under incomingMutex: for tests and figures.
+struct IncomingLoad {
+    size_t records = 0;   // Records queued.
+    int64_t cost = 0;     // Their summed IncomingCost.
+    size_t waiters = 0;   // Producers waiting for room.
+};
+IncomingLoad IncomingLoadNow() EXCLUDES(incomingMutex);

@@ -71,9 +71,7 @@ TEST(Incoming, ManyProducersAtOnceLoseNothingAndKeepEachOnesOrder) {
     }
     EXPECT_EQ(next.size(), static_cast<size_t>(kProducers));
     EXPECT_TRUE(DrainIncoming().empty());
-    LockMutex(incomingMutex);
-    EXPECT_EQ(incomingCost, 0);
-    UnlockMutex(incomingMutex);
+    EXPECT_EQ(IncomingLoadNow().cost, 0);
 }
 
 TEST(Incoming, ADrainOverAnEmptyQueueDoesNothingAndReleasesTheMutex) {
@@ -95,15 +93,13 @@ TEST(Incoming, ARecordAppendedDuringADrainIsShownByTheNextDrain) {
     first.Finish();
 
     Append during{2, u"during"};
-    LockMutex(incomingMutex);  // The drain begins.
-    during.Start();
-    Delay(20);  // Gives the producer time to reach the lock; the outcome must not depend on it.
-    ASSERT_EQ(incomingList.size(), 1u);
-    EXPECT_EQ(incomingList.front().message, u"first");
-    incomingCost -= IncomingCost(incomingList.front().message.size());
-    incomingList.pop_front();
-    IncomingDrained();
-    UnlockMutex(incomingMutex);  // The drain ends.
+    std::vector<Text> drained;
+    TakeIncoming(INT64_MAX, [&](Incoming& record) {
+        during.Start();  // The drain holds the lock meanwhile.
+        Delay(20);  // Gives the producer time to reach the lock; the outcome must not depend on it.
+        drained.push_back(record.message);
+    });
+    ASSERT_EQ(drained, std::vector<Text>{u"first"});
 
     const std::vector<Incoming> next = CollectIncoming(1, kDeadlineMs);
     during.Finish();
@@ -111,7 +107,42 @@ TEST(Incoming, ARecordAppendedDuringADrainIsShownByTheNextDrain) {
     EXPECT_EQ(next[0].message, u"during");
 }
 
+struct TakeCase {
+    const char* name;
+    int64_t maxChars;
+    size_t taken;  // Of three queued records of 10, 20 and 30 characters.
+};
+
+TEST(Incoming, ADrainTakesRecordsUntilItsCharactersReachTheBound) {
+    const TakeCase cases[] = {
+        {"no bound", INT64_MAX, 3},
+        {"bound within the first record", 1, 1},
+        {"bound at the end of the first record", 10, 1},
+        {"bound inside the second record", 11, 2},
+        {"bound past them all", 61, 3},
+        {"no characters at all", 0, 0},
+    };
+    for (const TakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetReceiver();
+        std::vector<Text> batch = {Text(10, u'a'), Text(20, u'b'), Text(30, u'c')};
+        AddIncomingBatch(1, batch);
+        std::vector<size_t> lengths;
+        EXPECT_EQ(TakeIncoming(c.maxChars,
+                               [&](Incoming& record) { lengths.push_back(record.message.size()); }),
+                  c.taken);
+        const size_t all[] = {10, 20, 30};
+        EXPECT_EQ(lengths, std::vector<size_t>(all, all + c.taken));
+        const IncomingLoad load = IncomingLoadNow();
+        EXPECT_EQ(load.records, 3 - c.taken);
+        int64_t cost = 0;
+        for (size_t i = c.taken; i < 3; ++i) cost += IncomingCost(all[i]);
+        EXPECT_EQ(load.cost, cost);
+    }
+}
+
 struct BudgetCase {
+    const char* name;
     size_t queued;  // Characters of the one record already waiting (0: the queue is empty).
     size_t line;    // Characters of the line appended next.
     bool waits;
@@ -121,12 +152,12 @@ TEST(Incoming, ALineThatDoesNotFitTheBudgetWaitsForADrainWithoutHoldingTheLock) 
     // Two records' own costs and a 10-character line leave the queue exactly full.
     const size_t fullAfterTen = static_cast<size_t>(kIncomingBudget - 2 * kIncomingRecordCost) - 10;
     const BudgetCase cases[] = {
-        {fullAfterTen, 10, false},  // Exactly full is still within the budget.
-        {fullAfterTen, 11, true},
-        {0, static_cast<size_t>(kIncomingBudget) + 5, false},  // Too long, but the queue is empty.
+        {"exactly full is still within the budget", fullAfterTen, 10, false},
+        {"one character over the budget", fullAfterTen, 11, true},
+        {"too long, but the queue is empty", 0, static_cast<size_t>(kIncomingBudget) + 5, false},
     };
     for (const BudgetCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.queued) + " + " + std::to_string(c.line));
+        SCOPED_TRACE(c.name);
         ResetReceiver();
         if (c.queued > 0) {
             Append fill{1, Text(c.queued, u'q')};
@@ -138,7 +169,7 @@ TEST(Incoming, ALineThatDoesNotFitTheBudgetWaitsForADrainWithoutHoldingTheLock) 
         if (c.waits) {
             // Still waiting after a while, and the queue can be locked and read meanwhile.
             EXPECT_FALSE(WaitUntil([&] { return append.done.load(); }, 200));
-            EXPECT_EQ(QueuedIncoming(), 1u);
+            EXPECT_EQ(IncomingLoadNow().records, 1u);
             EXPECT_EQ(DrainIncoming().size(), 1u);  // The drain makes room.
         }
         const size_t stillQueued = c.queued > 0 && !c.waits ? 1 : 0;
@@ -163,7 +194,7 @@ TEST(Incoming, AFloodOfOneCharacterLinesIsBoundedByWhatEachRecordTakes) {
     size_t before = 0;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            const size_t now = QueuedIncoming();
+            const size_t now = IncomingLoadNow().records;
             const bool still = now > 0 && now == before;
             before = now;
             if (!still) Delay(100);
@@ -171,7 +202,7 @@ TEST(Incoming, AFloodOfOneCharacterLinesIsBoundedByWhatEachRecordTakes) {
         },
         kDeadlineMs));
     // A queued one-character line takes some 64 bytes: its slot and its string.
-    EXPECT_LE(QueuedIncoming(), static_cast<size_t>(kIncomingBudget / 32));
+    EXPECT_LE(IncomingLoadNow().records, static_cast<size_t>(kIncomingBudget / 32));
     QuitFlag(1);
     WaitThread(flood);
     ReleaseThread(flood);
@@ -195,12 +226,7 @@ TEST(Incoming, AWaitingProducerDropsItsLineOnceTheQuitFlagIsSet) {
 }
 
 // Returns how many producers wait for room now.
-size_t WaitingProducers() {
-    LockMutex(incomingMutex);
-    const size_t count = roomWaiters.size();
-    UnlockMutex(incomingMutex);
-    return count;
-}
+size_t WaitingProducers() { return IncomingLoadNow().waiters; }
 
 TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
     // Behind a queue all but full, each producer comes once the one before it waits. A short
@@ -268,9 +294,7 @@ TEST(Incoming, ABatchGoesInWholeInItsOrderWithoutItsEmptyLines) {
         EXPECT_EQ(records[i].ip, 9);
         EXPECT_EQ(records[i].message, expected[i]);
     }
-    LockMutex(incomingMutex);
-    EXPECT_EQ(incomingCost, 0);
-    UnlockMutex(incomingMutex);
+    EXPECT_EQ(IncomingLoadNow().cost, 0);
 }
 
 }  // namespace

@@ -1,42 +1,12 @@
-// The listener: one thread that accepts TCP connections on serverPort and starts a connection
-// thread for each, keeping a registry of those still running.
-//
-// Every 50 ms it accepts the connections that are waiting, up to kAcceptsPerCycle of them,
-// starts a thread on ConnectionThread for each, and drops the handles of the connection threads
-// that have ended. Once the quit flag is set it stops accepting, waits without limit for every
-// registered connection thread to end, closes its socket and returns.
-//
-// The listener used to accept one connection per cycle, some 20 a second: a burst of a few
-// thousand peers then filled the system's queue of waiting connections, and the rest failed to
-// connect or, answered with SYN cookies, lost their lines. It now empties the queue each cycle.
-// A peer whose thread cannot be started is closed at once. A peer that cannot be accepted for
-// want of a descriptor stays in the system's queue and is taken in once one is free.
+// The listener under its old name, with the registry's list, for the in-process benchmark that
+// still counts the registry itself. New code includes listener.h and calls ConnectionCount; once
+// that benchmark does too, this header goes and connectionThreads becomes private to
+// listener.cpp.
 #pragma once
 
-#include <cstdint>
 #include <list>
 
 #include "platform/thread.h"
+#include "receiver/listener.h"
 
-// The most connections one cycle accepts: as many as the system's queue of waiting connections
-// holds, so a full queue empties in one cycle, while the cycle still ends (reaping, reading the
-// quit flag) after at most that many thread starts, some tens of milliseconds.
-constexpr int32_t kAcceptsPerCycle = 1'024;
-
-// The TCP port to listen on; the listener binds its low 16 bits. 8088 until the settings
-// store replaces it at start-up, before the listener starts; never changed afterwards.
-extern int32_t serverPort;
-
-// connectionThreadsMutex guards connectionThreads: the handles of the connection threads that
-// the listener started and has not yet dropped, oldest first. Created by ServerThread; only
-// the listener changes the list.
-extern Mutex* connectionThreadsMutex;
-extern std::list<Thread*> connectionThreads;
-
-// Thread entry of the listener; ignores its argument and returns null. Binds serverPort on
-// every IPv4 interface, accepts until the quit flag is set, then waits for every connection
-// thread to end. When the socket cannot be created or bound it shows a serious notification
-// ("Couldn't create server!" or "Couldn't bind to port " + serverPort + "!") and ends the
-// process with status 0, once the notification is dismissed. The quit flag and the incoming
-// queue must exist; one listener at a time.
-void* ServerThread(void* unused);
+extern std::list<Thread*> connectionThreads GUARDED_BY(connectionThreadsMutex);

@@ -25,14 +25,14 @@ Text SpecialFolder(int32_t id);
 // when missing, or empty text when it is blocked by a regular file or cannot be made.
 Text SettingsFolder();
 
-// Reads the settings file. Returns no record when it cannot be opened; otherwise sets serverPort
-// from the first line and returns the five window fields of the next lines, 0 where a line is
-// missing or not a number.
-std::optional<WindowSettings> LoadSettings();
+// Reads the settings file. Returns no record when it cannot be opened, port then untouched;
+// otherwise sets port from the first line and returns the five window fields of the next lines,
+// 0 where a line is missing or not a number.
+std::optional<WindowSettings> LoadSettings(int32_t& port);
 
-// Writes the port and, while the main window exists, its rectangle and maximized state, each
-// line ending in CR LF. The new file replaces the old one whole: until it is complete on the
+// Writes port and, when window is given (while the main window exists), its rectangle and
+// maximized state (1 or 0), each line ending in CR LF. The new file replaces the old one whole: until it is complete on the
 // disk the old file stays as it was, so a crash or a full disk never leaves a part. A read-only
 // file is replaced too. Returns 1 when the new file is in place, else 0 (a folder in the file's
 // place, no folder or no access, a write error), the old file then untouched.
-int32_t SaveSettings();
+int32_t SaveSettings(int32_t port, const std::optional<WindowSettings>& window);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/testing/scratch.h"
-#include "receiver/server.h"
 #include "settings/settings.h"
 #include "settings/testing/settings_home.h"
 
@@ -87,10 +86,10 @@ TEST_F(LoadSettingsTest, FileContentsAndTheValuesTheyGive) {
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteFileBytes(SettingsFile(), c.bytes));
-        serverPort = 8088;
-        const std::optional<WindowSettings> loaded = LoadSettings();
+        int32_t port = 8088;
+        const std::optional<WindowSettings> loaded = LoadSettings(port);
         ASSERT_TRUE(loaded.has_value());
-        EXPECT_EQ(serverPort, c.port);
+        EXPECT_EQ(port, c.port);
         EXPECT_EQ(Fields(*loaded), Fields(c.window));
     }
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/testing/scratch.h"
-#include "receiver/server.h"
 #include "settings/settings.h"
 #include "settings/settings_save.h"
 #include "settings/testing/settings_home.h"
@@ -38,13 +37,14 @@ TEST_F(SettingsLocationTest, FirstRunMakesTheFolderAtLoadAndTheFileAtSave) {
     EXPECT_TRUE(fs::is_directory(SettingsFolderPath()));
 
     fs::remove_all(ConfigFolder());
-    EXPECT_FALSE(LoadSettings().has_value());
-    EXPECT_EQ(serverPort, 8088);
+    int32_t port = 8088;
+    EXPECT_FALSE(LoadSettings(port).has_value());
+    EXPECT_EQ(port, 8088);
     EXPECT_TRUE(fs::is_directory(SettingsFolderPath()));
     EXPECT_FALSE(fs::exists(SettingsFile()));
 
     fs::remove_all(ConfigFolder());
-    EXPECT_EQ(SaveSettings(), 1);
+    EXPECT_EQ(SaveSettings(port, std::nullopt), 1);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), "8088\r\n");  // No window: the port alone.
     EXPECT_EQ(SettingsFolder(), folder);
 }
@@ -61,11 +61,11 @@ TEST_F(SettingsLocationTest, AFileInTheFolderPlaceSendsBothOperationsToTheRoot) 
 
 TEST_F(SettingsLocationTest, AFolderInTheFilePlaceGivesNothingAndIsNotWritten) {
     fs::create_directories(SettingsFile());
-    serverPort = 7000;
+    int32_t port = 7000;
 
-    EXPECT_FALSE(LoadSettings().has_value());
-    EXPECT_EQ(serverPort, 7000);
-    EXPECT_EQ(SaveSettings(), 0);
+    EXPECT_FALSE(LoadSettings(port).has_value());
+    EXPECT_EQ(port, 7000);
+    EXPECT_EQ(SaveSettings(port, std::nullopt), 0);
     EXPECT_TRUE(fs::is_directory(SettingsFile()));
     EXPECT_TRUE(fs::is_empty(SettingsFile()));
     EXPECT_EQ(Names(SettingsFolderPath()), std::vector<std::string>{"Harkenwire.txt"});
@@ -75,9 +75,8 @@ TEST_F(SettingsLocationTest, AReadOnlyFileIsReplaced) {
     fs::create_directories(SettingsFolderPath());
     ASSERT_TRUE(WriteFileBytes(SettingsFile(), "1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n"));
     fs::permissions(SettingsFile(), fs::perms::owner_read | fs::perms::group_read);
-    serverPort = 9000;
 
-    EXPECT_EQ(SaveSettings(), 1);
+    EXPECT_EQ(SaveSettings(9000, std::nullopt), 1);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), "9000\r\n");
     EXPECT_EQ(Names(SettingsFolderPath()), std::vector<std::string>{"Harkenwire.txt"});
 }
@@ -97,7 +96,10 @@ TEST_F(SettingsLocationTest, AnInterruptedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFileBytes(SettingsFile()), old);
     EXPECT_EQ(Names(SettingsFolderPath()), std::vector<std::string>{"Harkenwire.txt"});
 
-    EXPECT_EQ(WriteSettingsFile(SettingsFilePath(), WriteSettingsLines), 1);
+    const auto portAlone = [](FileStream* stream) {
+        return WriteSettingsLines(stream, 8088, std::nullopt);
+    };
+    EXPECT_EQ(WriteSettingsFile(SettingsFilePath(), portAlone), 1);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), "8088\r\n");
 }
 

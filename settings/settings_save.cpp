@@ -1,22 +1,19 @@
 #include "settings/settings_save.h"
 
-#include "app/main_window.h"
-#include "platform/gui/gadgets.h"
-#include "receiver/server.h"
 #include "settings/settings.h"
 #include "settings/settings_location.h"
 
-bool WriteSettingsLines(FileStream* stream) {
-    if (!WriteLine(stream, IntText(serverPort))) return false;
-    if (window == nullptr) return true;
-    return WriteLine(stream, IntText(WindowX(window))) &&
-           WriteLine(stream, IntText(WindowY(window))) &&
-           WriteLine(stream, IntText(WindowWidth(window))) &&
-           WriteLine(stream, IntText(WindowHeight(window))) &&
-           WriteLine(stream, IntText(WindowMaximized(window) != 0 ? 1 : 0));
+bool WriteSettingsLines(FileStream* stream, int32_t port,
+                        const std::optional<WindowSettings>& window) {
+    if (!WriteLine(stream, IntText(port))) return false;
+    if (!window) return true;
+    return WriteLine(stream, IntText(window->x)) && WriteLine(stream, IntText(window->y)) &&
+           WriteLine(stream, IntText(window->width)) &&
+           WriteLine(stream, IntText(window->height)) &&
+           WriteLine(stream, IntText(window->maximized != 0 ? 1 : 0));
 }
 
-int32_t WriteSettingsFile(const Text& path, SettingsWriter writer) {
+int32_t WriteSettingsFile(const Text& path, const SettingsWriter& writer) {
     FileStream* stream = OpenReplacement(path);
     if (stream == nullptr) return 0;
     if (!writer(stream)) {
@@ -26,4 +23,8 @@ int32_t WriteSettingsFile(const Text& path, SettingsWriter writer) {
     return CommitReplacement(stream) ? 1 : 0;
 }
 
-int32_t SaveSettings() { return WriteSettingsFile(SettingsFilePath(), WriteSettingsLines); }
+int32_t SaveSettings(int32_t port, const std::optional<WindowSettings>& window) {
+    return WriteSettingsFile(SettingsFilePath(), [&](FileStream* stream) {
+        return WriteSettingsLines(stream, port, window);
+    });
+}

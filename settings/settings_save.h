@@ -4,19 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "platform/file.h"
 #include "platform/text.h"
+#include "settings/settings.h"
 
 // Writes the content of a settings file to stream; returns false as soon as a line could not
 // be written.
-using SettingsWriter = bool (*)(FileStream* stream);
+using SettingsWriter = std::function<bool(FileStream* stream)>;
 
-// Writes serverPort and, while the main window exists, its recorded outer x, y, width and
-// height and 1 or 0 for maximized, a line each. Returns false when a line could not be written.
-bool WriteSettingsLines(FileStream* stream);
+// Writes port and, when window is given, its outer x, y, width and height and 1 or 0 for
+// maximized, a line each. Returns false when a line could not be written.
+bool WriteSettingsLines(FileStream* stream, int32_t port,
+                        const std::optional<WindowSettings>& window);
 
 // Replaces the file at path with what writer writes. Returns 1 when the new file is in place.
 // Returns 0, with the old file as it was and nothing left behind, when path names a folder, the
 // temporary file cannot be made, writer fails, or syncing or renaming fails.
-int32_t WriteSettingsFile(const Text& path, SettingsWriter writer);
+int32_t WriteSettingsFile(const Text& path, const SettingsWriter& writer);

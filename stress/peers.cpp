@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/testing/wait_until.h"
-#include "receiver/server.h"
+#include "receiver/listener.h"
 
 std::atomic<int32_t> programPort{0};
 PeerTally tally;
@@ -62,10 +62,4 @@ bool WaitClosedByServer(LoopbackClient& client, int32_t timeoutMs) {
     return false;
 }
 
-size_t RegisteredConnections() {
-    if (connectionThreadsMutex == nullptr) return 0;
-    LockMutex(connectionThreadsMutex);
-    const size_t count = connectionThreads.size();
-    UnlockMutex(connectionThreadsMutex);
-    return count;
-}
+size_t RegisteredConnections() { return ConnectionCount(); }

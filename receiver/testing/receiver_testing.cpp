@@ -1,32 +1,25 @@
 #include "receiver/testing/receiver_testing.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <gtest/gtest.h>
 
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
 #include "receiver/quit_flag.h"
-#include "receiver/server.h"
+#include "receiver/listener.h"
 
 void ResetReceiver() {
     if (quitMutex == nullptr) quitMutex = CreateMutex();
     if (incomingMutex == nullptr) CreateIncoming();
-    // Made here, before any listener runs, so that the tests may look at the registry while one
-    // does; the listener then keeps it.
-    if (connectionThreadsMutex == nullptr) connectionThreadsMutex = CreateMutex();
     quitting.store(0);
     DrainIncoming();
 }
 
 std::vector<Incoming> DrainIncoming() {
     std::vector<Incoming> drained;
-    LockMutex(incomingMutex);
-    for (Incoming& record : incomingList) {
-        incomingCost -= IncomingCost(record.message.size());
-        drained.push_back(std::move(record));
-    }
-    incomingList.clear();
-    IncomingDrained();
-    UnlockMutex(incomingMutex);
+    TakeIncoming(INT64_MAX, [&](Incoming& record) { drained.push_back(std::move(record)); });
     return drained;
 }
 
@@ -41,19 +34,6 @@ std::vector<Incoming> CollectIncoming(size_t count, int32_t timeoutMs) {
     return collected;
 }
 
-size_t QueuedIncoming() {
-    LockMutex(incomingMutex);
-    const size_t count = incomingList.size();
-    UnlockMutex(incomingMutex);
-    return count;
-}
-
-size_t RegisteredConnections() {
-    LockMutex(connectionThreadsMutex);
-    const size_t count = connectionThreads.size();
-    UnlockMutex(connectionThreadsMutex);
-    return count;
-}
 
 TestListener StartListener(int32_t storedPort) {
     ResetReceiver();
@@ -82,4 +62,10 @@ bool StopListener(TestListener& listener, int32_t timeoutMs) {
     ReleaseThread(listener.thread);
     listener.thread = nullptr;
     return ended;
+}
+
+void ListenerTest::TearDown() {
+    if (listener_.thread != nullptr) {
+        EXPECT_TRUE(StopListener(listener_));
+    }
 }

@@ -6,25 +6,20 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/thread.h"
 #include "receiver/incoming.h"
 
-// Creates the quit flag's mutex, the queue and the registry's mutex on first use; then empties the
+// Creates the quit flag's mutex and the queue on first use; then empties the
 // queue and clears the quit flag, so that every test starts as the program does.
 void ResetReceiver();
 
-// Removes every queued record as the main thread's drain does (one hold of incomingMutex,
-// incomingCost lowered, the producers told) and returns them oldest first.
+// Removes every queued record through the drain, TakeIncoming, and returns them oldest first.
 std::vector<Incoming> DrainIncoming();
 
 // Drains until at least count records have come or timeoutMs have passed; returns them all.
 std::vector<Incoming> CollectIncoming(size_t count, int32_t timeoutMs);
-
-// Returns how many records wait in the queue now, under incomingMutex.
-size_t QueuedIncoming();
-
-// Returns how many connection threads the listener has registered now. After ResetReceiver.
-size_t RegisteredConnections();
 
 // A listener thread started by StartListener.
 struct TestListener {
@@ -39,3 +34,12 @@ TestListener StartListener(int32_t storedPort);
 // Sets the quit flag and waits at most timeoutMs for the listener to end. Returns whether it
 // ended; the handle is released either way.
 bool StopListener(TestListener& listener, int32_t timeoutMs = 10'000);
+
+// A test with a listener of its own: whatever the test does, or however early it fails, the
+// listener it started in listener_ is stopped afterwards.
+class ListenerTest : public ::testing::Test {
+  protected:
+    void TearDown() override;
+
+    TestListener listener_;
+};

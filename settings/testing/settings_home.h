@@ -1,5 +1,5 @@
 // A test fixture: a scratch home whose configuration folder holds the settings, the
-// environment given back afterwards, the application title set and serverPort at 8088.
+// environment given back afterwards, and the application title set.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 
 #include "platform/gui/gadgets.h"
 #include "platform/testing/scratch.h"
-#include "receiver/server.h"
 
 class SettingsHome : public testing::Test {
   protected:
@@ -20,12 +19,10 @@ class SettingsHome : public testing::Test {
         SetEnvironment("XDG_CONFIG_HOME", ConfigFolder().c_str());
         SetEnvironment("HOME", (scratch_.path() + "/home").c_str());
         SetAppTitle(u"Harkenwire");
-        serverPort = 8088;
     }
     void TearDown() override {
         SetEnvironment("XDG_CONFIG_HOME", savedConfigHome_ ? savedConfigHome_->c_str() : nullptr);
         SetEnvironment("HOME", savedHome_ ? savedHome_->c_str() : nullptr);
-        serverPort = 8088;
     }
 
     // The user's configuration folder, the settings folder in it and the settings file.

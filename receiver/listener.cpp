@@ -1,4 +1,6 @@
-#include "receiver/server.h"
+#include "receiver/listener.h"
+
+#include <list>
 
 #include "platform/clock.h"
 #include "platform/notify.h"
@@ -10,8 +12,10 @@
 
 int32_t serverPort = 8088;
 
-Mutex* connectionThreadsMutex = nullptr;
-std::list<Thread*> connectionThreads;
+// Made during static initialisation, so that any thread may count the registry at any time.
+Mutex* connectionThreadsMutex = CreateMutex();
+// The handles of the running connection threads, oldest first.
+std::list<Thread*> connectionThreads GUARDED_BY(connectionThreadsMutex);
 
 namespace {
 
@@ -29,7 +33,7 @@ constexpr int32_t kBacklog = kAcceptsPerCycle;
 
 // Starts a connection thread for one accepted socket and registers it. When no thread can be
 // started the connection is closed, and the listener goes on.
-void StartConnection(Socket* accepted) {
+void StartConnection(Socket* accepted) EXCLUDES(connectionThreadsMutex) {
     Thread* thread = CreateThread(ConnectionThread, accepted);
     if (thread == nullptr) {
         FreeSocket(accepted);
@@ -41,21 +45,21 @@ void StartConnection(Socket* accepted) {
 }
 
 // Drops the handles of the connection threads that have ended.
-void ReapConnections() {
+void ReapConnections() EXCLUDES(connectionThreadsMutex) {
+    LockMutex(connectionThreadsMutex);
     for (auto handle = connectionThreads.begin(); handle != connectionThreads.end();) {
         if (ThreadRunning(*handle)) {
             ++handle;
             continue;
         }
-        LockMutex(connectionThreadsMutex);
         ReleaseThread(*handle);
         handle = connectionThreads.erase(handle);
-        UnlockMutex(connectionThreadsMutex);
     }
+    UnlockMutex(connectionThreadsMutex);
 }
 
 // Waits, without limit, for every registered connection thread to end.
-void WaitConnections() {
+void WaitConnections() EXCLUDES(connectionThreadsMutex) {
     LockMutex(connectionThreadsMutex);
     for (Thread* thread : connectionThreads) WaitThread(thread);
     for (Thread* thread : connectionThreads) ReleaseThread(thread);
@@ -65,10 +69,14 @@ void WaitConnections() {
 
 }  // namespace
 
-void* ServerThread(void*) {
-    // The program starts one listener; a later one (in tests) reuses the mutex.
-    if (connectionThreadsMutex == nullptr) connectionThreadsMutex = CreateMutex();
+size_t ConnectionCount() {
+    LockMutex(connectionThreadsMutex);
+    const size_t count = connectionThreads.size();
+    UnlockMutex(connectionThreadsMutex);
+    return count;
+}
 
+void* ServerThread(void*) {
     Socket* listener = CreateTcpSocket();
     if (listener == nullptr) FailStart(u"Couldn't create server!");
     if (!BindSocket(listener, serverPort)) {

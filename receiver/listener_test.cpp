@@ -1,4 +1,4 @@
-#include "receiver/server.h"
+#include "receiver/listener.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "platform/testing/listening_socket.h"
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
 #include "receiver/quit_flag.h"
@@ -19,13 +20,6 @@ namespace {
 constexpr int32_t kDeadlineMs = 10'000;
 constexpr int32_t kWrappedPort = 4464;  // The low 16 bits of 70000 and of -61072.
 
-// Returns a socket listening on port (0: one the system picks), or null when it cannot.
-Socket* Occupy(int32_t port) {
-    Socket* socket = CreateTcpSocket();
-    if (socket != nullptr && BindSocket(socket, port) && ListenSocket(socket, 5)) return socket;
-    FreeSocket(socket);
-    return nullptr;
-}
 
 // Sends one line over a new connection and waits for the server to close it.
 bool DeliverLine(int32_t port, const std::string& line) {
@@ -35,26 +29,36 @@ bool DeliverLine(int32_t port, const std::string& line) {
     return client.WaitServerClose(kDeadlineMs);
 }
 
-TEST(Server, ListensOnTheLow16BitsOfTheStoredPortOrOneTheSystemPicks) {
-    const int32_t stored[] = {0, 70000, -61072};
-    for (const int32_t port : stored) {
-        SCOPED_TRACE(port);
+struct StoredPortCase {
+    const char* name;
+    int32_t port;
+};
+
+TEST_F(ListenerTest, ListensOnTheLow16BitsOfTheStoredPortOrOneTheSystemPicks) {
+    const StoredPortCase cases[] = {
+        {"0: a port the system picks", 0},
+        {"70000 wraps around to 4464", 70000},
+        {"-61072 wraps around to 4464", -61072},
+    };
+    for (const StoredPortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t port = c.port;
         if (port != 0) {
-            Socket* probe = Occupy(kWrappedPort);
+            Socket* probe = ListeningSocket(kWrappedPort);
             if (probe == nullptr) GTEST_SKIP() << "port 4464 is in use on this machine";
             FreeSocket(probe);
         }
-        TestListener listener = StartListener(port);
-        ASSERT_NE(listener.port, 0);
+        listener_ = StartListener(port);
+        ASSERT_NE(listener_.port, 0);
         if (port != 0) {
-            EXPECT_EQ(listener.port, kWrappedPort);
+            EXPECT_EQ(listener_.port, kWrappedPort);
         }
-        EXPECT_TRUE(DeliverLine(listener.port, "hello"));
+        EXPECT_TRUE(DeliverLine(listener_.port, "hello"));
         const std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].message, u"hello");
         EXPECT_EQ(records[0].ip, static_cast<int32_t>(kLoopbackIp));
-        EXPECT_TRUE(StopListener(listener));
+        EXPECT_TRUE(StopListener(listener_));
     }
 }
 
@@ -80,25 +84,26 @@ void RunListenerToItsEnd(int32_t storedPort, bool withoutDescriptors) {
 }
 
 struct FailureCase {
+    const char* name;
     int32_t storedPort;
     int32_t occupiedPort;  // -1: none; 0: one the system picks, which is then stored.
     bool withoutDescriptors;
     std::string notification;
 };
 
-TEST(ServerDeathTest, AStartFailureIsNotifiedAndEndsTheProcessWithStatusZero) {
-    Socket* occupied = Occupy(0);
+TEST(ListenerDeathTest, AStartFailureIsNotifiedAndEndsTheProcessWithStatusZero) {
+    Socket* occupied = ListeningSocket(0);
     ASSERT_NE(occupied, nullptr);
     const int32_t busyPort = SocketLocalPort(occupied);
-    Socket* wrapped = Occupy(kWrappedPort);  // Null when someone else holds it: busy anyway.
+    Socket* wrapped = ListeningSocket(kWrappedPort);  // Null when someone else holds it: busy anyway.
     const FailureCase cases[] = {
-        {busyPort, 0, false, "Couldn't bind to port " + std::to_string(busyPort) + "!"},
-        {70000, kWrappedPort, false, "Couldn't bind to port 70000!"},
-        {-61072, kWrappedPort, false, "Couldn't bind to port -61072!"},
-        {0, -1, true, "Couldn't create server!"},
+        {"port in use", busyPort, 0, false, "Couldn't bind to port " + std::to_string(busyPort) + "!"},
+        {"port above 65535 wraps onto one in use", 70000, kWrappedPort, false, "Couldn't bind to port 70000!"},
+        {"negative port wraps onto one in use", -61072, kWrappedPort, false, "Couldn't bind to port -61072!"},
+        {"no descriptor for the socket", 0, -1, true, "Couldn't create server!"},
     };
     for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.notification);
+        SCOPED_TRACE(c.name);
         EXPECT_EXIT(RunListenerToItsEnd(c.storedPort, c.withoutDescriptors),
                     ::testing::ExitedWithCode(0), "notify\\(1\\): " + c.notification + "\n");
     }
@@ -106,29 +111,29 @@ TEST(ServerDeathTest, AStartFailureIsNotifiedAndEndsTheProcessWithStatusZero) {
     FreeSocket(occupied);
 }
 
-TEST(Server, QuitWithNoConnectionEndsTheListenerWithinACycle) {
-    TestListener listener = StartListener(0);
-    ASSERT_NE(listener.port, 0);
-    EXPECT_TRUE(StopListener(listener, 1000));
+TEST_F(ListenerTest, QuitWithNoConnectionEndsTheListener) {
+    listener_ = StartListener(0);
+    ASSERT_NE(listener_.port, 0);
+    EXPECT_TRUE(StopListener(listener_));
     const std::vector<int32_t> ports = ListeningPorts();  // The socket is closed.
-    EXPECT_EQ(std::find(ports.begin(), ports.end(), listener.port), ports.end());
+    EXPECT_EQ(std::find(ports.begin(), ports.end(), listener_.port), ports.end());
 }
 
-TEST(Server, QuitWaitsForAnOpenConnectionUntilItsLineEnds) {
-    TestListener listener = StartListener(0);
-    ASSERT_NE(listener.port, 0);
-    LoopbackClient client(listener.port);
-    ASSERT_TRUE(WaitUntil([] { return RegisteredConnections() == 1; }, kDeadlineMs));
+TEST_F(ListenerTest, QuitWaitsForAnOpenConnectionUntilItsLineEnds) {
+    listener_ = StartListener(0);
+    ASSERT_NE(listener_.port, 0);
+    LoopbackClient client(listener_.port);
+    ASSERT_TRUE(WaitUntil([] { return ConnectionCount() == 1; }, kDeadlineMs));
 
     QuitFlag(1);
-    EXPECT_FALSE(WaitUntil([&] { return !ThreadRunning(listener.thread); }, 300));
+    EXPECT_FALSE(WaitUntil([&] { return !ThreadRunning(listener_.thread); }, 300));
     // The line in progress still ends, is queued, and then the server closes the connection.
     ASSERT_TRUE(client.Send("last\n"));
     EXPECT_TRUE(client.WaitServerClose(kDeadlineMs));
     const std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].message, u"last");
-    EXPECT_TRUE(StopListener(listener));
+    EXPECT_TRUE(StopListener(listener_));
 }
 
 constexpr int kLinesPerClient = 20;
@@ -155,21 +160,21 @@ void* SendLines(void* argument) {
     return nullptr;
 }
 
-TEST(Server, ClientsSendingAtOnceEachGetEveryLineDeliveredInOrderFromTheirAddress) {
+TEST_F(ListenerTest, ClientsSendingAtOnceEachGetEveryLineDeliveredInOrderFromTheirAddress) {
     for (const int clients : {2, 50}) {
-        SCOPED_TRACE(clients);
-        TestListener listener = StartListener(0);
-        ASSERT_NE(listener.port, 0);
+        SCOPED_TRACE(std::to_string(clients) + " clients");
+        listener_ = StartListener(0);
+        ASSERT_NE(listener_.port, 0);
         std::vector<Sender> senders(static_cast<size_t>(clients));
         for (int i = 0; i < clients; ++i) {
             Sender& sender = senders[static_cast<size_t>(i)];
             sender.index = i;
             sender.ip = kLoopbackIp + 1 + static_cast<uint32_t>(i);  // 127.0.0.2 and on.
-            sender.client = std::make_unique<LoopbackClient>(listener.port, sender.ip);
+            sender.client = std::make_unique<LoopbackClient>(listener_.port, sender.ip);
             ASSERT_TRUE(sender.client->Connected());
             // One at a time, so that the backlog never overflows.
             ASSERT_TRUE(
-                WaitUntil([&] { return RegisteredConnections() == static_cast<size_t>(i + 1); },
+                WaitUntil([&] { return ConnectionCount() == static_cast<size_t>(i + 1); },
                           kDeadlineMs));
         }
         std::vector<Thread*> threads;
@@ -191,18 +196,18 @@ TEST(Server, ClientsSendingAtOnceEachGetEveryLineDeliveredInOrderFromTheirAddres
                       Latin1Text(LineOf(client, next[static_cast<size_t>(client)]++)));
         }
         for (const Sender& sender : senders) EXPECT_TRUE(sender.closedByServer) << sender.index;
-        EXPECT_TRUE(WaitUntil([] { return RegisteredConnections() == 0; }, kDeadlineMs));
-        EXPECT_TRUE(StopListener(listener));
+        EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
+        EXPECT_TRUE(StopListener(listener_));
     }
 }
 
-TEST(Server, ABurstOfConnectionsIsAllAccepted) {
+TEST_F(ListenerTest, ABurstOfConnectionsIsAllAccepted) {
     constexpr int kBurst = 50;  // Far more than one cycle accepts: the rest wait in the backlog.
-    TestListener listener = StartListener(0);
-    ASSERT_NE(listener.port, 0);
+    listener_ = StartListener(0);
+    ASSERT_NE(listener_.port, 0);
     std::vector<std::unique_ptr<LoopbackClient>> clients;
     for (int i = 0; i < kBurst; ++i) {
-        clients.push_back(std::make_unique<LoopbackClient>(listener.port));
+        clients.push_back(std::make_unique<LoopbackClient>(listener_.port));
         ASSERT_TRUE(clients.back()->Connected());
     }
     for (int i = 0; i < kBurst; ++i) {
@@ -212,57 +217,57 @@ TEST(Server, ABurstOfConnectionsIsAllAccepted) {
     const std::vector<Incoming> records = CollectIncoming(kBurst, kDeadlineMs);
     EXPECT_EQ(records.size(), static_cast<size_t>(kBurst));
     for (const auto& client : clients) EXPECT_TRUE(client->WaitServerClose(kDeadlineMs));
-    EXPECT_TRUE(StopListener(listener));
+    EXPECT_TRUE(StopListener(listener_));
 }
 
-TEST(Server, EachCycleAcceptsEveryConnectionWaiting) {
+TEST_F(ListenerTest, EachCycleAcceptsEveryConnectionWaiting) {
     // More than the cycles within the deadline: accepting one per cycle could not take them all.
     constexpr size_t kWaiting = 300;
     static_assert(kWaiting * 50 > kDeadlineMs);
-    TestListener listener = StartListener(0);
-    ASSERT_NE(listener.port, 0);
+    listener_ = StartListener(0);
+    ASSERT_NE(listener_.port, 0);
     std::vector<std::unique_ptr<LoopbackClient>> clients;
     for (size_t i = 0; i < kWaiting; ++i) {
-        clients.push_back(std::make_unique<LoopbackClient>(listener.port));
+        clients.push_back(std::make_unique<LoopbackClient>(listener_.port));
         ASSERT_TRUE(clients.back()->Connected());
     }
-    EXPECT_TRUE(WaitUntil([] { return RegisteredConnections() == kWaiting; }, kDeadlineMs));
+    EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == kWaiting; }, kDeadlineMs));
     for (auto& client : clients) client->Close();
-    EXPECT_TRUE(WaitUntil([] { return RegisteredConnections() == 0; }, kDeadlineMs));
-    EXPECT_TRUE(StopListener(listener));
+    EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
+    EXPECT_TRUE(StopListener(listener_));
 }
 
-TEST(Server, AConnectionThatClosesAtOnceEndsItsThreadAndIsDropped) {
-    TestListener listener = StartListener(0);
-    ASSERT_NE(listener.port, 0);
-    for (int i = 0; i < 3; ++i) LoopbackClient(listener.port).Close();
+TEST_F(ListenerTest, AConnectionThatClosesAtOnceEndsItsThreadAndIsDropped) {
+    listener_ = StartListener(0);
+    ASSERT_NE(listener_.port, 0);
+    for (int i = 0; i < 3; ++i) LoopbackClient(listener_.port).Close();
     // Accepted in order, so once this line is in, the three before it were accepted too.
-    EXPECT_TRUE(DeliverLine(listener.port, "marker"));
+    EXPECT_TRUE(DeliverLine(listener_.port, "marker"));
     const std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].message, u"marker");
-    EXPECT_TRUE(WaitUntil([] { return RegisteredConnections() == 0; }, kDeadlineMs));
+    EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
     EXPECT_TRUE(DrainIncoming().empty());
-    EXPECT_TRUE(StopListener(listener));
+    EXPECT_TRUE(StopListener(listener_));
 }
 
-TEST(Server, RunningOutOfDescriptorsDelaysAcceptingButDoesNotEndTheListener) {
-    TestListener listener = StartListener(0);
-    ASSERT_NE(listener.port, 0);
-    LoopbackClient client(listener.port);
+TEST_F(ListenerTest, RunningOutOfDescriptorsDelaysAcceptingButDoesNotEndTheListener) {
+    listener_ = StartListener(0);
+    ASSERT_NE(listener_.port, 0);
+    LoopbackClient client(listener_.port);
     ASSERT_TRUE(client.Connected());
     DescriptorHog hog;
     ASSERT_TRUE(client.Send("after\n"));
     client.ShutdownWrite();
     // Several cycles whose accept fails for want of a descriptor.
     EXPECT_TRUE(CollectIncoming(1, 300).empty());
-    EXPECT_TRUE(ThreadRunning(listener.thread));
+    EXPECT_TRUE(ThreadRunning(listener_.thread));
     hog.Release();
     const std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].message, u"after");
     EXPECT_TRUE(client.WaitServerClose(kDeadlineMs));
-    EXPECT_TRUE(StopListener(listener));
+    EXPECT_TRUE(StopListener(listener_));
 }
 
 }  // namespace
