@@ -5,8 +5,8 @@
 #include "app/shutdown.h"
 #include "platform/gui/events.h"
 #include "receiver/incoming.h"
-#include "receiver/quit_flag.h"
 #include "receiver/listener.h"
+#include "receiver/quit_flag.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "bench/stages.h"
 #include "platform/clock.h"
 #include "receiver/incoming.h"
-#include "receiver/quit_flag.h"
 #include "receiver/listener.h"
+#include "receiver/quit_flag.h"
 
 namespace {
 

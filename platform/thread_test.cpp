@@ -185,10 +185,10 @@ TEST(Condition, WaitWithoutSignalReturnsAfterItsTimeoutHoldingTheMutex) {
     EXPECT_LT(MilliSecs() - start, static_cast<uint32_t>(kDeadlineMs));
     // Back under the mutex: a counting thread cannot get in until it is unlocked.
     Thread* thread = CreateThread(CountUnderLock, &counter);
-    ASSERT_NE(thread, nullptr);
     Delay(20);
     EXPECT_EQ(counter.value, 0);
     UnlockMutex(sharedMutex);
+    ASSERT_NE(thread, nullptr);  // Only now: an early return must not leave the mutex held.
     WaitThread(thread);
     ReleaseThread(thread);
     EXPECT_EQ(counter.value, 10'000);

@@ -14,7 +14,9 @@ namespace {
 std::deque<Condition*> roomWaiters GUARDED_BY(incomingMutex);
 
 // Whether records of this cost may join the queue now. The caller holds incomingMutex.
-bool Fits(int64_t cost) REQUIRES(incomingMutex) { return incomingCost == 0 || incomingCost + cost <= kIncomingBudget; }
+bool Fits(int64_t cost) REQUIRES(incomingMutex) {
+    return incomingCost == 0 || incomingCost + cost <= kIncomingBudget;
+}
 
 // Wakes the first waiting producer, if any. The caller holds incomingMutex.
 void WakeFirstWaiter() REQUIRES(incomingMutex) {

@@ -70,8 +70,8 @@ size_t TakeIncoming(int64_t maxChars, const std::function<void(Incoming& record)
 
 // What the queue holds at one moment, read under incomingMutex: for tests and figures.
 struct IncomingLoad {
-    size_t records = 0;   // Records queued.
-    int64_t cost = 0;     // Their summed IncomingCost.
-    size_t waiters = 0;   // Producers waiting for room.
+    size_t records = 0;  // Records queued.
+    int64_t cost = 0;    // Their summed IncomingCost.
+    size_t waiters = 0;  // Producers waiting for room.
 };
 IncomingLoad IncomingLoadNow() EXCLUDES(incomingMutex);

@@ -20,7 +20,6 @@ namespace {
 constexpr int32_t kDeadlineMs = 10'000;
 constexpr int32_t kWrappedPort = 4464;  // The low 16 bits of 70000 and of -61072.
 
-
 // Sends one line over a new connection and waits for the server to close it.
 bool DeliverLine(int32_t port, const std::string& line) {
     LoopbackClient client(port);
@@ -95,11 +94,15 @@ TEST(ListenerDeathTest, AStartFailureIsNotifiedAndEndsTheProcessWithStatusZero) 
     Socket* occupied = ListeningSocket(0);
     ASSERT_NE(occupied, nullptr);
     const int32_t busyPort = SocketLocalPort(occupied);
-    Socket* wrapped = ListeningSocket(kWrappedPort);  // Null when someone else holds it: busy anyway.
+    // Null when someone else holds it: busy anyway.
+    Socket* wrapped = ListeningSocket(kWrappedPort);
     const FailureCase cases[] = {
-        {"port in use", busyPort, 0, false, "Couldn't bind to port " + std::to_string(busyPort) + "!"},
-        {"port above 65535 wraps onto one in use", 70000, kWrappedPort, false, "Couldn't bind to port 70000!"},
-        {"negative port wraps onto one in use", -61072, kWrappedPort, false, "Couldn't bind to port -61072!"},
+        {"port in use", busyPort, 0, false,
+         "Couldn't bind to port " + std::to_string(busyPort) + "!"},
+        {"port above 65535 wraps onto one in use", 70000, kWrappedPort, false,
+         "Couldn't bind to port 70000!"},
+        {"negative port wraps onto one in use", -61072, kWrappedPort, false,
+         "Couldn't bind to port -61072!"},
         {"no descriptor for the socket", 0, -1, true, "Couldn't create server!"},
     };
     for (const FailureCase& c : cases) {
@@ -173,9 +176,8 @@ TEST_F(ListenerTest, ClientsSendingAtOnceEachGetEveryLineDeliveredInOrderFromThe
             sender.client = std::make_unique<LoopbackClient>(listener_.port, sender.ip);
             ASSERT_TRUE(sender.client->Connected());
             // One at a time, so that the backlog never overflows.
-            ASSERT_TRUE(
-                WaitUntil([&] { return ConnectionCount() == static_cast<size_t>(i + 1); },
-                          kDeadlineMs));
+            ASSERT_TRUE(WaitUntil([&] { return ConnectionCount() == static_cast<size_t>(i + 1); },
+                                  kDeadlineMs));
         }
         std::vector<Thread*> threads;
         for (Sender& sender : senders) threads.push_back(CreateThread(SendLines, &sender));

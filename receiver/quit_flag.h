@@ -14,4 +14,4 @@ extern std::atomic<int32_t> quitting;
 
 // On the main thread stores value into the flag; on any other thread stores nothing. Returns
 // the flag as it stands after the unlock. quitMutex must exist.
-int32_t QuitFlag(int32_t value);
+int32_t QuitFlag(int32_t value) EXCLUDES(quitMutex);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a build ("build"), the whole test suite ("test") or the
-# fuzzers ("fuzz") need are installed. As root it installs what is missing; otherwise it prints
+# fuzzers ("fuzz") or the checks of the source ("lint": the lock analysis and the format) need
+# are installed. As root it installs what is missing; otherwise it prints
 # the one command that would, and fails.
 set -euo pipefail
 
@@ -10,12 +11,14 @@ test_packages=("${build_packages[@]}" xvfb openbox xdotool xclip x11-utils wmctr
   weston xwayland qt6-wayland
   appstream man-db)
 fuzz_packages=("${build_packages[@]}" clang-14 libclang-rt-14-dev)
+lint_packages=("${build_packages[@]}" clang-14 clang-format-14 git)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   fuzz) wanted=("${fuzz_packages[@]}") ;;
-  *) echo "usage: $0 [build|test|fuzz]" >&2; exit 2 ;;
+  lint) wanted=("${lint_packages[@]}") ;;
+  *) echo "usage: $0 [build|test|fuzz|lint]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -31,8 +31,9 @@ Text SettingsFolder();
 std::optional<WindowSettings> LoadSettings(int32_t& port);
 
 // Writes port and, when window is given (while the main window exists), its rectangle and
-// maximized state (1 or 0), each line ending in CR LF. The new file replaces the old one whole: until it is complete on the
-// disk the old file stays as it was, so a crash or a full disk never leaves a part. A read-only
-// file is replaced too. Returns 1 when the new file is in place, else 0 (a folder in the file's
-// place, no folder or no access, a write error), the old file then untouched.
+// maximized state (1 or 0), each line ending in CR LF. The new file replaces the old one whole:
+// until it is complete on the disk the old file stays as it was, so a crash or a full disk never
+// leaves a part. A read-only file is replaced too. Returns 1 when the new file is in place, else 0
+// (a folder in the file's place, no folder or no access, a write error), the old file then
+// untouched.
 int32_t SaveSettings(int32_t port, const std::optional<WindowSettings>& window);

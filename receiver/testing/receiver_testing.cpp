@@ -7,8 +7,8 @@
 
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
-#include "receiver/quit_flag.h"
 #include "receiver/listener.h"
+#include "receiver/quit_flag.h"
 
 void ResetReceiver() {
     if (quitMutex == nullptr) quitMutex = CreateMutex();
@@ -33,7 +33,6 @@ std::vector<Incoming> CollectIncoming(size_t count, int32_t timeoutMs) {
         timeoutMs);
     return collected;
 }
-
 
 TestListener StartListener(int32_t storedPort) {
     ResetReceiver();
