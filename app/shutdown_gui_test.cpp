@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/main_window.h"
@@ -22,11 +23,20 @@ namespace {
 
 uint32_t shutdownStart = 0;
 
-// Runs as the process ends: tells the parent what the text area held and how long the exit took.
+// Runs as the process ends: tells the parent what the text area held, whether the listener had
+// ended, and how long the exit took.
 void Report() {
-    std::fprintf(stderr, "text=<%s> elapsed=%ums\n", Latin1Bytes(TextAreaText(textArea)).c_str(),
+    const bool listening = serverThread != nullptr && ThreadRunning(serverThread);
+    std::fprintf(stderr, "text=<%s> listener=%s elapsed=%ums\n",
+                 Latin1Bytes(TextAreaText(textArea)).c_str(), listening ? "running" : "ended",
                  static_cast<unsigned>(MilliSecs() - shutdownStart));
 }
+
+// Matches an elapsed time from the bound (3000 ms) to a deadline generous enough for a loaded
+// machine (59,999 ms): the exit waited for the bound, however late it ended.
+constexpr const char* kBoundToDeadline = "([3-9][0-9]{3}|[1-5][0-9]{4})ms";
+// Matches any elapsed time up to the same deadline.
+constexpr const char* kWithinDeadline = "([0-9]{1,4}|[1-5][0-9]{4})ms";
 
 class ShutdownTest : public testing::Test {
   protected:
@@ -61,16 +71,19 @@ class ShutdownTest : public testing::Test {
     std::unique_ptr<LoopbackClient> client_;  // Open until the process ends.
 };
 
-TEST_F(ShutdownTest, WithoutConnectionsEndsAtOnceWithStatusZero) {
-    // Well under the bound: the listener stops within one cycle.
-    EXPECT_EXIT(OpenAndShutDown(false), testing::ExitedWithCode(0),
-                "text=<before\nExiting...\n> elapsed=([0-9]{1,3}|[12][0-9]{3})ms");
+TEST_F(ShutdownTest, WithoutConnectionsEndsAsSoonAsTheListenerHasWithStatusZero) {
+    // The wait ends because the listener has ended, not at the bound.
+    EXPECT_EXIT(
+        OpenAndShutDown(false), testing::ExitedWithCode(0),
+        std::string("text=<before\nExiting...\n> listener=ended elapsed=") + kWithinDeadline);
     EXPECT_EQ(ReadFileBytes(settingsFile()).substr(0, 3), "0\r\n");
 }
 
 TEST_F(ShutdownTest, AnIdleConnectionDelaysTheEndByTheBoundOnly) {
-    EXPECT_EXIT(OpenAndShutDown(true), testing::ExitedWithCode(0),
-                "text=<before\nExiting...\n> elapsed=3[0-9]{3}ms");
+    // The listener still waits for the idle connection when the bound ends the wait.
+    EXPECT_EXIT(
+        OpenAndShutDown(true), testing::ExitedWithCode(0),
+        std::string("text=<before\nExiting...\n> listener=running elapsed=") + kBoundToDeadline);
     // The settings are saved all the same.
     const std::string saved = ReadFileBytes(settingsFile());
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 6);

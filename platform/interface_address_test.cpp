@@ -104,14 +104,19 @@ TEST(InterfaceAddress, FindsTheDefaultRouteInTheKernelTable) {
 
 TEST(InterfaceAddress, LocalOnlyAddresses) {
     const struct {
+        const char* name;
         int32_t ip;
         bool localOnly;
     } cases[] = {
-        {0, true},          {kLoopback, true},   {kOtherLoopback, true},
-        {0x7FFFFFFF, true}, {0x7E000001, false}, {static_cast<int32_t>(0x80000001u), false},
-        {kWired, false},
+        {"no address", 0, true},
+        {"the loopback address", kLoopback, true},
+        {"another loopback address", kOtherLoopback, true},
+        {"the last loopback address", 0x7FFFFFFF, true},
+        {"just below the loopback network", 0x7E000001, false},
+        {"just above the loopback network", static_cast<int32_t>(0x80000001u), false},
+        {"a wired address", kWired, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsLocalOnlyIp(c.ip), c.localOnly) << std::hex << c.ip;
+    for (const auto& c : cases) EXPECT_EQ(IsLocalOnlyIp(c.ip), c.localOnly) << c.name;
 }
 
 TEST(InterfaceAddress, ListsTheLoopbackInterface) {

@@ -59,20 +59,26 @@ TEST(EventQueueTest, MergedEventKeepsItsPlaceAndTakesTheNewData) {
 
 TEST(EventQueueTest, MergesOnlyItsFourKindsAndOnlyFromTheSameSource) {
     struct Case {
+        const char* name;
         int32_t id;
         const void* secondSource;
         size_t waiting;
     };
     const Case cases[] = {
-        {TimerTick, &timer, 1},         {GadgetAction, &clearButton, 1},
-        {WindowMove, &window, 1},       {WindowSize, &window, 1},
-        {GadgetAction, &exitButton, 2},  // another button
-        {WindowClose, &window, 2},      {GadgetMenu, &window, 2},
-        {MenuAction, &window, 2},       {WindowActivate, &window, 2},
-        {GadgetSelect, &window, 2},     {GadgetLostFocus, &window, 2},
+        {"ticks merge", TimerTick, &timer, 1},
+        {"one button's actions merge", GadgetAction, &clearButton, 1},
+        {"moves merge", WindowMove, &window, 1},
+        {"sizes merge", WindowSize, &window, 1},
+        {"another button's action stays", GadgetAction, &exitButton, 2},
+        {"close requests stay", WindowClose, &window, 2},
+        {"menu requests stay", GadgetMenu, &window, 2},
+        {"menu actions stay", MenuAction, &window, 2},
+        {"activations stay", WindowActivate, &window, 2},
+        {"selections stay", GadgetSelect, &window, 2},
+        {"focus losses stay", GadgetLostFocus, &window, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind 0x" << std::hex << c.id);
+        SCOPED_TRACE(c.name);
         EventQueue queue;
         const void* firstSource = c.id == GadgetAction ? &clearButton : c.secondSource;
         queue.Post({c.id, firstSource, 1});
