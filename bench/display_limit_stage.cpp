@@ -50,7 +50,7 @@ int DisplayLimitStage() {
         const int64_t start = NowNs();
         ShowIncoming();
         const int64_t drained = NowNs();
-        TextAreaEditor(textArea);  // Flushes what the drain gathered.
+        TextAreaView(textArea);  // The view catches up with what the drain appended.
         const int64_t flushed = NowNs();
         QCoreApplication::processEvents();
         const int64_t passed = NowNs();

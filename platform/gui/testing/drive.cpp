@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTextCursor>
 #include <QTimer>
 
 #include "platform/gui/qt_text.h"
@@ -20,22 +19,16 @@ constexpr int kPopupDeadlineMs = 2000;
 void ClickButton(Gadget* button) { QTest::mouseClick(GadgetWidget(button), Qt::LeftButton); }
 
 void RightClickTextArea(Gadget* textArea, int32_t x, int32_t y) {
-    QWidget* viewport = TextAreaEditor(textArea)->viewport();
+    QWidget* viewport = TextAreaView(textArea)->viewport();
     QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(x, y));
     QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(x, y));
 }
 
 void SelectText(Gadget* textArea, int32_t position, int32_t length) {
-    QPlainTextEdit* editor = TextAreaEditor(textArea);
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(position);
-    cursor.setPosition(position + length, QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
+    TextAreaView(textArea)->Select(position, position + length);
 }
 
-Text SelectedText(Gadget* textArea) {
-    return ToText(TextAreaEditor(textArea)->textCursor().selectedText());
-}
+Text SelectedText(Gadget* textArea) { return ToText(TextAreaView(textArea)->SelectedText()); }
 
 void SetClipboardText(const Text& text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
 
