@@ -196,7 +196,10 @@ qsizetype MessageView::OffsetAt(QPointF point) {
 }
 
 std::pair<qsizetype, qsizetype> MessageView::WordAt(qsizetype offset) const {
-    const auto [from, to] = Word(Position(offset));
+    const int64_t position = Position(offset);
+    // Unlike a double click at a line's end, a reader asks for the line break itself.
+    if (position < store_.End() && store_.At(position) == u'\n') return {offset, offset + 1};
+    const auto [from, to] = Word(position);
     return {Offset(from), Offset(to)};
 }
 
