@@ -4,7 +4,9 @@
 #include <cstring>
 
 TextStore::TextStore(int64_t capacity)
-    : ring_(static_cast<size_t>(std::max<int64_t>(capacity, 1))) {}
+    : ring_(std::make_unique_for_overwrite<char16_t[]>(
+          static_cast<size_t>(std::max<int64_t>(capacity, 1)))),
+      size_(static_cast<size_t>(std::max<int64_t>(capacity, 1))) {}
 
 void TextStore::Append(std::u16string_view text) {
     const int64_t capacity = Capacity();
@@ -62,8 +64,8 @@ void TextStore::CopyOut(int64_t from, int64_t to, std::u16string& out) const {
     size_t done = 0;
     while (from < to) {
         const size_t slot = Slot(from);
-        const size_t chunk = std::min(ring_.size() - slot, static_cast<size_t>(to - from));
-        std::memcpy(out.data() + done, ring_.data() + slot, chunk * sizeof(char16_t));
+        const size_t chunk = std::min(size_ - slot, static_cast<size_t>(to - from));
+        std::memcpy(out.data() + done, ring_.get() + slot, chunk * sizeof(char16_t));
         done += chunk;
         from += static_cast<int64_t>(chunk);
     }
@@ -83,8 +85,8 @@ int64_t TextStore::LineOf(int64_t position) const {
 void TextStore::CopyIn(std::u16string_view text) {
     while (!text.empty()) {
         const size_t slot = Slot(end_);
-        const size_t chunk = std::min(ring_.size() - slot, text.size());
-        char16_t* to = ring_.data() + slot;
+        const size_t chunk = std::min(size_ - slot, text.size());
+        char16_t* to = ring_.get() + slot;
         std::memcpy(to, text.data(), chunk * sizeof(char16_t));
         for (size_t i = 0; i < chunk; ++i) {
             if (to[i] == u'\n') lineStarts_.push_back(end_ + static_cast<int64_t>(i) + 1);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,7 @@ class TextStore {
     int64_t Head() const { return head_; }
     int64_t End() const { return end_; }
     int64_t Length() const { return end_ - head_; }
-    int64_t Capacity() const { return static_cast<int64_t>(ring_.size()); }
+    int64_t Capacity() const { return static_cast<int64_t>(size_); }
 
     // The character at position, which must be held.
     char16_t At(int64_t position) const { return ring_[Slot(position)]; }
@@ -58,12 +59,14 @@ class TextStore {
 
   private:
     size_t Slot(int64_t position) const {
-        return static_cast<size_t>(position % static_cast<int64_t>(ring_.size()));
+        return static_cast<size_t>(position % static_cast<int64_t>(size_));
     }
     void CopyIn(std::u16string_view text);
     void TrimTo(int64_t keep);
 
-    std::vector<char16_t> ring_;
+    // Left uninitialised, so that memory is taken only as text first reaches it.
+    std::unique_ptr<char16_t[]> ring_;
+    size_t size_;
     // Start of every line; the first entry may lie before head_ when the oldest line was cut
     // inside, which is why LineStart(0) is head_.
     std::deque<int64_t> lineStarts_{0};
