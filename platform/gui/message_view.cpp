@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 
@@ -657,6 +658,16 @@ void MessageView::mouseMoveEvent(QMouseEvent* event) {
     if (at.y() < 0) ScrollRows(-1);
     if (at.y() > viewport()->height()) ScrollRows(1);
     ExtendMouseSelection(at);
+    event->accept();
+}
+
+void MessageView::wheelEvent(QWheelEvent* event) {
+    // By rows rather than through the scroll bar, whose steps are whole lines: a wrapped line
+    // of many rows scrolls like any other text.
+    wheelAngle_ += event->angleDelta().y();
+    const int notches = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelAngle_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0) ScrollRows(-static_cast<int64_t>(notches) * QApplication::wheelScrollLines());
     event->accept();
 }
 

@@ -100,6 +100,7 @@ class MessageView : public QAbstractScrollArea {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -188,6 +189,7 @@ class MessageView : public QAbstractScrollArea {
     int64_t topLine_ = 0;
     int64_t topRow_ = 0;
     bool settingBar_ = false;
+    int wheelAngle_ = 0;  // eighths of a degree not yet turned into rows
 
     // Layout, valid for width_, the font and dpr_.
     Advances advances_;

@@ -104,6 +104,14 @@ TEST_F(MessageViewTest, ALineLongerThanTheLimitKeepsItsNewestCharactersAndShowsQ
     // Following the end, the view shows the newest characters.
     view->repaint();
     EXPECT_FALSE(view->CaretRect(view->Length()).isEmpty());
+
+    // The wheel scrolls by rows inside the line, neither to its start nor past it.
+    QWheelEvent up(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                   QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &up);
+    EXPECT_TRUE(view->CaretRect(view->Length()).isEmpty()) << "the end scrolled out of view";
+    EXPECT_TRUE(view->CharacterRect(0).isEmpty()) << "the line's start still far above";
+    EXPECT_FALSE(view->CharacterRect(view->Length() - 2000).isEmpty());
 }
 
 TEST_F(MessageViewTest, TrimmingAwayTheLinesBeingReadShowsTheOldestLeft) {
