@@ -19,7 +19,8 @@ void AppendDottedIp(int32_t ip, Text& out) {
     }
 }
 
-// Appends the display line of record to out.
+}  // namespace
+
 void AppendDisplayLine(const Incoming& record, Text& out) {
     out += u"[From ";
     AppendDottedIp(record.ip, out);
@@ -28,19 +29,10 @@ void AppendDisplayLine(const Incoming& record, Text& out) {
     out += u'\n';
 }
 
-}  // namespace
-
 Text DottedIp(int32_t ip) {
     Text dotted;
     AppendDottedIp(ip, dotted);
     return dotted;
-}
-
-Text DisplayLine(const Incoming& record) {
-    Text line;
-    line.reserve(6 + 15 + 2 + record.message.size() + 1);
-    AppendDisplayLine(record, line);
-    return line;
 }
 
 void ShowIncoming() {

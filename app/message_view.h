@@ -20,8 +20,8 @@ constexpr int64_t kDrainChars = 524'288;
 // Returns ip, read unsigned, as four decimal numbers joined by ".": 0 gives 0.0.0.0.
 Text DottedIp(int32_t ip);
 
-// Returns "[From ", the dotted sender, "]", a tab, the message and a line feed.
-Text DisplayLine(const Incoming& record);
+// Appends to out "[From ", the dotted sender, "]", a tab, the message and a line feed.
+void AppendDisplayLine(const Incoming& record, Text& out);
 
 // Moves the oldest queued records into the text area, oldest first, one display line each,
 // up to kDrainChars of message text, and lets producers waiting for room go on.
