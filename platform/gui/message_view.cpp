@@ -11,6 +11,7 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/gui/events.h"
@@ -63,7 +64,7 @@ MessageView::MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* 
       store_(kTextAreaLimit) {
     InstallMessageViewAccessibility();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(wordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     viewport()->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -388,18 +389,51 @@ QTextLayout& MessageView::LayoutOf(const Row& row) {
 double MessageView::XOf(const Row& row, int64_t position) {
     const QTextLine line = LayoutOf(row).lineAt(0);
     const int offset = static_cast<int>(std::clamp(position, row.start, row.end) - row.start);
-    return kMargin + (line.isValid() ? line.cursorToX(offset) : 0);
+    return Left() + (line.isValid() ? line.cursorToX(offset) : 0);
 }
 
 int64_t MessageView::PositionInRow(const Row& row, double x) {
     const QTextLine line = LayoutOf(row).lineAt(0);
-    int64_t position = row.start + (line.isValid() ? line.xToCursor(x - kMargin) : 0);
+    int64_t position = row.start + (line.isValid() ? line.xToCursor(x - Left()) : 0);
     // A wrapped row's end is the next row's start, shown there.
     const int64_t last = row.last || row.end == row.start ? row.end : row.end - 1;
     return std::clamp(position, row.start, last);
 }
 
+double MessageView::Left() const {
+    return kMargin - (wordWrap_ ? 0 : horizontalScrollBar()->value());
+}
+
+void MessageView::UpdateHorizontalBar(const std::vector<Row>& rows) {
+    if (wordWrap_) return;
+    // Unwrapped, the bar spans the widest row on screen.
+    double widest = 0;
+    for (const Row& row : rows) {
+        const QTextLine line = LayoutOf(row).lineAt(0);
+        if (line.isValid()) widest = std::max(widest, line.naturalTextWidth());
+    }
+    QScrollBar* bar = horizontalScrollBar();
+    const int value = bar->value();
+    bar->setRange(0, std::max(value, static_cast<int>(std::ceil(widest + 2 * kMargin)) -
+                                         viewport()->width()));
+    bar->setPageStep(viewport()->width());
+    bar->setSingleStep(static_cast<int>(std::ceil(advances_.of[u'x'])) * 2);
+}
+
 void MessageView::EnsureVisible(int64_t position) {
+    if (!wordWrap_) {
+        const std::vector<Row> rows = VisibleRowList();
+        UpdateHorizontalBar(rows);
+        const double x = XOf(RowAt(PlaceOf(position)), position);
+        QScrollBar* bar = horizontalScrollBar();
+        if (x < kMargin) {
+            bar->setValue(bar->value() - static_cast<int>(std::ceil(kMargin - x)));
+        } else if (x > viewport()->width() - kMargin) {
+            const int by = static_cast<int>(std::ceil(x - (viewport()->width() - kMargin)));
+            bar->setMaximum(std::max(bar->maximum(), bar->value() + by));
+            bar->setValue(bar->value() + by);
+        }
+    }
     const Place place = PlaceOf(position);
     const Place top = Top();
     if (place < top) {
@@ -424,8 +458,9 @@ void MessageView::UpdateScrollBar() {
     viewport()->update();
 }
 
-void MessageView::scrollContentsBy(int, int) {
-    if (settingBar_) return;
+void MessageView::scrollContentsBy(int dx, int dy) {
+    if (dx != 0) viewport()->update();
+    if (settingBar_ || dy == 0) return;
     QScrollBar* bar = verticalScrollBar();
     if (bar->value() >= bar->maximum()) {
         following_ = true;
@@ -816,7 +851,7 @@ void MessageView::paintEvent(QPaintEvent*) {
             ranges.append({static_cast<int>(start - row.start),
                            static_cast<int>(std::min(to, row.end) - start), selected});
         }
-        const QPointF origin(kMargin, row.y);
+        const QPointF origin(Left(), row.y);
         layout.draw(&painter, origin, ranges);
         if (row.last && from <= row.end && row.end < to) {
             // The selected line break, as a space's width past the line's end.
@@ -829,6 +864,7 @@ void MessageView::paintEvent(QPaintEvent*) {
         }
     }
     // Only what this paint or the one before used stays cached.
+    UpdateHorizontalBar(rows);
     std::erase_if(rows_, [this](const auto& entry) { return entry.second.used + 1 < paints_; });
     std::erase_if(layouts_, [this](const auto& entry) { return entry.second.used != paints_; });
     NotifyAccessibility();

@@ -155,6 +155,8 @@ class MessageView : public QAbstractScrollArea {
     QTextLayout& LayoutOf(const Row& row);
     double XOf(const Row& row, int64_t position);
     int64_t PositionInRow(const Row& row, double x);
+    double Left() const;  // where rows start, in the viewport's coordinates
+    void UpdateHorizontalBar(const std::vector<Row>& rows);
     void EnsureVisible(int64_t position);
     void UpdateScrollBar();
     void MoveCaret(int64_t position, bool keepAnchor, bool keepX = false);

@@ -223,4 +223,22 @@ TEST_F(MessageViewTest, AssistiveTechnologyReadsTheTextCaretAndSelection) {
     }
 }
 
+TEST_F(MessageViewTest, WithoutWordWrapLongLinesScrollSideways) {
+    Gadget* area = CreateTextArea(0, 0, 200, 100, window_, TextAreaReadOnly);
+    MessageView* view = TextAreaView(area);
+    EXPECT_FALSE(view->WrapsLines());
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    AddText(area, ToText(QStringLiteral("word ").repeated(100)));
+    view = TextAreaView(area);
+    view->repaint();
+    EXPECT_EQ(view->LineOf(view->Length()), 0);
+    QScrollBar* bar = view->horizontalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "the line is wider than the view";
+    view->Select(view->Length(), view->Length());
+    EXPECT_GT(bar->value(), 0) << "scrolled to show the caret at the end";
+    EXPECT_FALSE(view->CaretRect(view->Length()).isEmpty());
+    view->Select(0, 0);
+    EXPECT_EQ(bar->value(), 0) << "and back to the start with the caret";
+}
+
 }  // namespace
