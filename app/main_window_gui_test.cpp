@@ -12,6 +12,8 @@
 #include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/text_area.h"
+#include "platform/interface_address.h"
+#include "platform/resolver.h"
 #include "platform/testing/scratch.h"
 #include "receiver/incoming.h"
 
@@ -131,6 +133,14 @@ TEST_F(MainWindowTest, ServerIpIsADottedAddress) {
         }
     }
     EXPECT_EQ(dots, 3);
+}
+
+TEST_F(MainWindowTest, ServerIpIsTheNetworkAddressWhenTheNameGivesLoopback) {
+    const int32_t resolved = HostIp(HostName(HostIp(u"127.0.0.1", 0)), 0);
+    if (!IsLocalOnlyIp(resolved)) GTEST_SKIP() << "the loopback's name resolves elsewhere here";
+    if (NetworkIp() == 0) GTEST_SKIP() << "this machine has no usable IPv4 interface";
+    EXPECT_EQ(ServerIP(), DottedIp(NetworkIp()));
+    EXPECT_NE(ServerIP().substr(0, 4), u"127.");
 }
 
 TEST_F(MainWindowTest, AnEmptyTickKeepsTheSelectionAndALineDropsIt) {

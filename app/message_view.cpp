@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "platform/gui/text_area.h"
 #include "platform/notify.h"
+#include "platform/interface_address.h"
 #include "platform/resolver.h"
 
 namespace {
@@ -58,7 +59,10 @@ Text ServerIP() {
     // lookup turns into 0 in its turn.
     const int32_t loopback = HostIp(u"127.0.0.1", 0);
     const Text name = HostName(loopback);
-    return DottedIp(HostIp(name, 0));
+    const int32_t found = HostIp(name, 0);
+    // Here the loopback's name resolves to the loopback again, which no sender elsewhere can
+    // use: the interfaces then tell the address the network knows this machine by.
+    return DottedIp(IsLocalOnlyIp(found) ? NetworkIp() : found);
 }
 
 void ClearMessages() { ReplaceText(textArea, 0, -1, Text(), 1); }

@@ -28,8 +28,9 @@ void AppendDisplayLine(const Incoming& record, Text& out);
 void ShowIncoming();
 
 // Returns the machine's own IPv4 address in dotted form, found through the resolver from the
-// name of the loopback address; 0.0.0.0 when nothing resolves. Blocks for as long as the
-// resolver takes.
+// name of the loopback address. When that gives a loopback address or none, returns the address
+// of the interface that carries the default route, else the first address of an interface that
+// is up and not loopback, else 0.0.0.0. Blocks for as long as the resolver takes.
 Text ServerIP();
 
 // "Clear messages": empties the text area; queued records still appear at the next tick.

@@ -15,25 +15,29 @@ constexpr int32_t kButtonRowHeight = 40;
 constexpr int32_t kTimerRate = 100;
 
 // Places the text area over the client area above the button row, and the two buttons side by
-// side in that row, each half the client width.
+// side in that row, each half the client width. Each gadget's layout reference is the rectangle
+// worked out here, also where the client area is too small to hold it.
 void PlaceGadgets() {
     int32_t width = ClientWidth(window);
     int32_t height = ClientHeight(window);
     textArea = CreateTextArea(0, 0, width, height - kButtonRowHeight, window,
                               TextAreaWordWrap | TextAreaReadOnly);
-    SetLayout(textArea, EdgeAligned, EdgeAligned, EdgeAligned, EdgeAligned);
+    SetLayoutFrom(textArea, 0, 0, width, height - kButtonRowHeight, EdgeAligned, EdgeAligned,
+                  EdgeAligned, EdgeAligned);
 
     width = ClientWidth(window);
     height = ClientHeight(window);
     clearButton = CreateButton(u"Clear messages", 0, height - kButtonRowHeight, width / 2,
                                kButtonRowHeight, window);
-    SetLayout(clearButton, EdgeAligned, EdgeRelative, EdgeFree, EdgeAligned);
+    SetLayoutFrom(clearButton, 0, height - kButtonRowHeight, width / 2, kButtonRowHeight,
+                  EdgeAligned, EdgeRelative, EdgeFree, EdgeAligned);
 
     width = ClientWidth(window);
     height = ClientHeight(window);
     exitButton = CreateButton(u"Exit", width / 2, height - kButtonRowHeight, width / 2,
                               kButtonRowHeight, window);
-    SetLayout(exitButton, EdgeRelative, EdgeAligned, EdgeFree, EdgeAligned);
+    SetLayoutFrom(exitButton, width / 2, height - kButtonRowHeight, width / 2, kButtonRowHeight,
+                  EdgeRelative, EdgeAligned, EdgeFree, EdgeAligned);
 }
 
 }  // namespace

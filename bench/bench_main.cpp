@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     if (stage == "throughput") return ThroughputStage(std::atoi(argument));
     if (stage == "display-limit") return DisplayLimitStage();
     if (stage == "network-limit") return NetworkLimitStage();
+    if (stage == "reference") return ReferenceStage(argument);
+    if (stage == "long-line") return LongLineStage();
+    if (stage == "frames") return FramesStage();
     if (stage == "latency") return LatencyStage();
     if (stage == "responsiveness") return ResponsivenessStage();
     if (stage == "memory") return MemoryStage(std::atoi(argument));

@@ -3,14 +3,9 @@
 // (not timed); each drain is then timed through ShowIncoming (display lines and AddText), the
 // flush of the gathered appends into the widget, and one pass of the window system, which
 // paints. 2,000,000 lines from an empty area, so most of them meet the cap as in the
-// end-to-end runs. The resident size at the end is the program's with the area full at its cap;
-// with it full, the frames of scrolling it from end to top and back and of resizing it are timed.
+// end-to-end runs. The resident size at the end is the program's with the area full at its cap.
 #include <QCoreApplication>
-#include <QScrollBar>
-#include <algorithm>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "app/main_window.h"
 #include "app/message_view.h"
@@ -37,41 +32,6 @@ void Queue(uint64_t first, uint64_t count) {
         incomingCost += IncomingCost(kMessageChars);
     }
     UnlockMutex(incomingMutex);
-}
-
-// The main thread's CPU time, in milliseconds, for change() and one synchronous repaint of the
-// view after it: on a shared machine the frame's own cost, whatever else runs.
-double FrameMs(MessageView* view, const std::function<void()>& change) {
-    const int64_t start = CallingThreadCpuNs();
-    change();
-    view->viewport()->repaint();
-    return NsToMs(CallingThreadCpuNs() - start);
-}
-
-// Frames of the full view: scrolling a page at a time from the end to the top and back, and
-// narrowing and widening it, each change with its repaint.
-void RecordFrames() {
-    MessageView* view = TextAreaView(textArea);
-    QScrollBar* bar = view->verticalScrollBar();
-    std::vector<double> scrolls;
-    const int step = std::max(1, bar->maximum() / 200);
-    for (int value = bar->maximum(); value >= 0; value -= step) {
-        scrolls.push_back(FrameMs(view, [&] { bar->setValue(value); }));
-    }
-    for (int value = 0; value <= bar->maximum(); value += step) {
-        scrolls.push_back(FrameMs(view, [&] { bar->setValue(value); }));
-    }
-    double sum = 0;
-    for (const double ms : scrolls) sum += ms;
-    Record("display_scroll_frame_cpu_mean_ms", sum / static_cast<double>(scrolls.size()));
-    Record("display_scroll_frame_cpu_max_ms", *std::max_element(scrolls.begin(), scrolls.end()));
-    double resizeMax = 0;
-    const QSize size = view->size();
-    for (int i = 0; i < 20; ++i) {
-        const int width = size.width() - (i % 2 == 0 ? 37 + i : 0);
-        resizeMax = std::max(resizeMax, FrameMs(view, [&] { view->resize(width, size.height()); }));
-    }
-    Record("display_resize_frame_cpu_max_ms", resizeMax);
 }
 
 }  // namespace
@@ -108,6 +68,5 @@ int DisplayLimitStage() {
     Record("display_pass_ms", NsToMs(passNs) / static_cast<double>(drains));
     // The area is full at its cap by now, and nothing else holds text: the view's own size.
     Record("display_rss_full_mb", static_cast<double>(ResidentBytes()) / (1024.0 * 1024.0));
-    RecordFrames();
     EndBenchmark();
 }

@@ -20,24 +20,30 @@ int64_t ClockNs(clockid_t clock) {
     return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-}  // namespace
-
-int64_t CallingThreadCpuNs() { return ClockNs(CLOCK_THREAD_CPUTIME_ID); }
-
-int64_t ThisProcessCpuNs() { return ClockNs(CLOCK_PROCESS_CPUTIME_ID); }
-
-int64_t ResidentBytes(int pid) {
+// The figure in KiB that a line of /proc/PID/status names (such as "VmRSS:"), in bytes; -1
+// when it cannot be read.
+int64_t StatusBytes(int pid, const std::string& name) {
     std::ifstream status(ProcFolder(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            std::istringstream fields(line.substr(6));
+        if (line.rfind(name, 0) == 0) {
+            std::istringstream fields(line.substr(name.size()));
             int64_t kib = 0;
             if (fields >> kib) return kib * 1024;
         }
     }
     return -1;
 }
+
+}  // namespace
+
+int64_t CallingThreadCpuNs() { return ClockNs(CLOCK_THREAD_CPUTIME_ID); }
+
+int64_t ThisProcessCpuNs() { return ClockNs(CLOCK_PROCESS_CPUTIME_ID); }
+
+int64_t ResidentBytes(int pid) { return StatusBytes(pid, "VmRSS:"); }
+
+int64_t PeakResidentBytes(int pid) { return StatusBytes(pid, "VmHWM:"); }
 
 ThreadsUsage ReadThreadsUsage(int pid) {
     ThreadsUsage usage;

@@ -12,6 +12,10 @@ int64_t ThisProcessCpuNs();
 // cannot be read.
 int64_t ResidentBytes(int pid = 0);
 
+// The largest resident set size (VmHWM) that process pid, 0 meaning this one, has had so far,
+// in bytes; -1 when it cannot be read.
+int64_t PeakResidentBytes(int pid = 0);
+
 // What the threads of a process now running have used, from the scheduler's own accounting
 // (/proc/PID/task/*/schedstat).
 struct ThreadsUsage {

@@ -24,28 +24,55 @@ struct Row {
     const char* completeKey;  // A flag that must be 1 for the figure to count, or null.
 };
 
-// The table: throughput and its limits, latency, responsiveness, memory, idle cost, start-up
-// and exit.
+// The table: throughput, its limits and the reference designs, latency, responsiveness, a
+// very long line, frame times, memory, idle cost, start-up and exit.
 const std::vector<Row> kRows = {
-    {"End-to-end, 1 client", "e2e_1_lines_per_s", "lines/s", Goal::None, 0, "e2e_1_complete"},
-    {"End-to-end, 8 clients", "e2e_8_lines_per_s", "lines/s", Goal::AtLeast, 300'000,
+    {"End-to-end, 1 client", "e2e_1_lines_per_s", "lines/s", Goal::AtLeast, 1'000'000,
+     "e2e_1_complete"},
+    {"End-to-end, 8 clients", "e2e_8_lines_per_s", "lines/s", Goal::AtLeast, 1'000'000,
      "e2e_8_complete"},
     {"End-to-end, 64 clients", "e2e_64_lines_per_s", "lines/s", Goal::None, 0, "e2e_64_complete"},
-    {"Display limit (no network)", "display_limit_lines_per_s", "lines/s", Goal::None, 0, nullptr},
-    {"Network limit (no display, 8 clients)", "network_limit_lines_per_s", "lines/s", Goal::None, 0,
-     "network_limit_complete"},
+    {"End-to-end 64 clients / 8 clients", "e2e_64_to_8_ratio", "", Goal::AtLeast, 0.85, nullptr},
+    {"Display limit (no network)", "display_limit_lines_per_s", "lines/s", Goal::AtLeast, 2'000'000,
+     nullptr},
+    {"Network limit (no display, 8 clients)", "network_limit_lines_per_s", "lines/s", Goal::AtLeast,
+     3'000'000, "network_limit_complete"},
     {"End-to-end 8 clients / lower limit", "e2e_8_ratio", "", Goal::AtLeast, 0.75, nullptr},
-    {"  CPU per line, 8 clients: main thread", "e2e_8_main_cpu_us_per_line", "us", Goal::None, 0,
+    {"CPU per line, 8 clients: all threads", "e2e_8_cpu_us_per_line", "us", Goal::AtMost, 1.0,
      nullptr},
-    {"  CPU per line, 8 clients: readers", "e2e_8_readers_cpu_us_per_line", "us", Goal::None, 0,
-     nullptr},
+    {"  main thread", "e2e_8_main_cpu_us_per_line", "us", Goal::None, 0, nullptr},
+    {"  readers", "e2e_8_readers_cpu_us_per_line", "us", Goal::None, 0, nullptr},
+    {"Reference 1 (byte reads, line inserts)", "ref_byte_lines_per_s", "lines/s", Goal::None, 0,
+     "ref_byte_complete"},
+    {"Reference 2 (peeking, drain inserts)", "ref_peek_lines_per_s", "lines/s", Goal::None, 0,
+     "ref_peek_complete"},
+    {"End-to-end 8 clients / reference 1", "e2e_8_to_ref_byte", "", Goal::AtLeast, 20, nullptr},
+    {"End-to-end 8 clients / reference 2", "e2e_8_to_ref_peek", "", Goal::AtLeast, 3, nullptr},
     {"Latency p50 at 1,000 lines/s", "latency_p50_ms", "ms", Goal::None, 0, nullptr},
     {"Latency p99 at 1,000 lines/s", "latency_p99_ms", "ms", Goal::Below, 15, nullptr},
     {"Latency max at 1,000 lines/s", "latency_max_ms", "ms", Goal::None, 0, nullptr},
     {"Button press under flood, p50", "press_p50_ms", "ms", Goal::None, 0, nullptr},
     {"Button press under flood, p99", "press_p99_ms", "ms", Goal::Below, 50, nullptr},
+    {"50 MiB line: short lines' latency, max", "long_line_latency_max_ms", "ms", Goal::AtMost, 500,
+     "long_line_complete"},
+    {"  p99", "long_line_latency_p99_ms", "ms", Goal::None, 0, "long_line_complete"},
+    {"50 MiB line: click wait, max", "long_line_press_max_ms", "ms", Goal::AtMost, 50,
+     "long_line_complete"},
+    {"  p99", "long_line_press_p99_ms", "ms", Goal::None, 0, "long_line_complete"},
+    {"50 MiB line: peak RSS", "long_line_peak_rss_mb", "MiB", Goal::AtMost, 120,
+     "long_line_complete"},
+    {"Scrolling a full view: frame p99", "frames_scroll_p99_ms", "ms", Goal::AtMost, 16,
+     "frames_scroll_complete"},
+    {"Scrolling a full view: frame max", "frames_scroll_max_ms", "ms", Goal::AtMost, 16,
+     "frames_scroll_complete"},
+    {"  main thread's CPU in a frame, max", "frames_scroll_cpu_max_ms", "ms", Goal::None, 0,
+     "frames_scroll_complete"},
+    {"Resizing a full view: frame p99", "frames_resize_p99_ms", "ms", Goal::AtMost, 16, nullptr},
+    {"Resizing a full view: frame max", "frames_resize_max_ms", "ms", Goal::AtMost, 16, nullptr},
+    {"  main thread's CPU in a frame, max", "frames_resize_cpu_max_ms", "ms", Goal::None, 0,
+     nullptr},
     {"RSS idle", "rss_idle_mb", "MiB", Goal::None, 0, nullptr},
-    {"RSS at the text cap", "rss_cap_mb", "MiB", Goal::Below, 150, nullptr},
+    {"RSS at the text cap", "rss_cap_mb", "MiB", Goal::AtMost, 40, nullptr},
     {"RSS 60 s flood, peak", "rss_flood_peak_mb", "MiB", Goal::Below, 150, nullptr},
     {"RSS 60 s flood, final", "rss_flood_final_mb", "MiB", Goal::Below, 150, nullptr},
     {"RSS growth, 2nd half of the flood", "rss_flood_growth_mb", "MiB", Goal::AtMost, 5, nullptr},
@@ -68,7 +95,9 @@ std::optional<double> Find(const std::map<std::string, double>& results, const s
     return found->second;
 }
 
-// The figures worked out from others: the end-to-end rate against the lower limit.
+// The figures worked out from others: the end-to-end rate against the lower limit, against
+// each reference design and with 64 senders against 8 (each only when both runs were
+// complete), and the CPU of all the program's threads per line.
 void AddDerived(std::map<std::string, double>& results) {
     const auto e2e = Find(results, "e2e_8_lines_per_s");
     const auto display = Find(results, "display_limit_lines_per_s");
@@ -76,6 +105,21 @@ void AddDerived(std::map<std::string, double>& results) {
     if (e2e && display && network) {
         results["e2e_8_ratio"] = *e2e / std::min(*display, *network);
     }
+    const auto ratio = [&results](const std::string& over, const std::string& under,
+                                  const std::string& key) {
+        const auto top = Find(results, over + "_lines_per_s");
+        const auto bottom = Find(results, under + "_lines_per_s");
+        if (top && bottom && *bottom > 0 && Find(results, over + "_complete") == 1.0 &&
+            Find(results, under + "_complete") == 1.0) {
+            results[key] = *top / *bottom;
+        }
+    };
+    ratio("e2e_8", "ref_byte", "e2e_8_to_ref_byte");
+    ratio("e2e_8", "ref_peek", "e2e_8_to_ref_peek");
+    ratio("e2e_64", "e2e_8", "e2e_64_to_8_ratio");
+    const auto main = Find(results, "e2e_8_main_cpu_us_per_line");
+    const auto readers = Find(results, "e2e_8_readers_cpu_us_per_line");
+    if (main && readers) results["e2e_8_cpu_us_per_line"] = *main + *readers;
 }
 
 // Returns value in decimal with its thousands separated by commas, as the targets are written.
@@ -160,8 +204,8 @@ int PrintReport(const char* resultsPath, const char* jsonPath) {
     }
     AddDerived(results);
 
-    std::printf("\n%-40s %-26s %-20s %s\n", "Figure", "Value", "Target", "Met");
-    std::printf("%s\n", std::string(92, '-').c_str());
+    std::printf("\n%-40s %-26s %-22s %s\n", "Figure", "Value", "Target", "Met");
+    std::printf("%s\n", std::string(94, '-').c_str());
     std::string rows;
     for (const Row& row : kRows) {
         const std::optional<double> value = Find(results, row.key);
@@ -169,7 +213,7 @@ int PrintReport(const char* resultsPath, const char* jsonPath) {
             row.completeKey == nullptr || Find(results, row.completeKey).value_or(0) == 1;
         const std::optional<bool> met = Met(row, value, complete);
         char line[160];
-        std::snprintf(line, sizeof line, "%-40s %-26s %-20s %s", row.figure,
+        std::snprintf(line, sizeof line, "%-40s %-26s %-22s %s", row.figure,
                       ValueText(row, value, complete).c_str(), TargetText(row).c_str(),
                       !met   ? ""
                       : *met ? "yes"

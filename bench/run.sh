@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What `make bench` runs: builds the program and its benchmarks in release mode in build-bench,
-# runs every stage in turn, each in a process of its own and within a time limit (about four
+# runs every stage in turn, each in a process of its own and within a time limit (about seven
 # minutes in all), then prints one table and writes it as JSON to build-bench/bench.json.
-# Everything talks over loopback only and stops by itself.
+# Everything talks over loopback only and stops by itself. With stage names as arguments
+# (bench/run.sh long-line frames) only those stages run, and the table shows the rest missing.
 set -euo pipefail
+only=" $* "
 cd "$(dirname "$0")/.."
 
 build=build-bench
@@ -36,10 +38,12 @@ load() {
     "$fifteen" >>"$results"
 }
 
-# stage NAME SECONDS ARGUMENTS...: one stage, ended by `timeout` if it overruns.
+# stage NAME SECONDS ARGUMENTS...: one stage, ended by `timeout` if it overruns; skipped when
+# stages were named and this is not one of them.
 stage() {
   local name=$1 limit=$2
   shift 2
+  if [[ "$only" != "  " && "$only" != *" $name "* ]]; then return 0; fi
   echo "== $name"
   load "before_${name//-/_}"
   timeout --kill-after=5 "$limit" "$build/bench/harkenwire_bench" "$1" "$results" "${@:2}" ||
@@ -53,9 +57,13 @@ stage throughput-8 120 throughput 8
 stage throughput-64 120 throughput 64
 stage display-limit 120 display-limit
 stage network-limit 120 network-limit
+stage reference-byte 150 reference byte
+stage reference-peek 150 reference peek
 stage latency 60 latency
 stage responsiveness 60 responsiveness
 stage memory 100 memory 60
+stage long-line 120 long-line
+stage frames 120 frames
 stage program 150 program "$build"
 load end
 

@@ -89,8 +89,11 @@ Sender::Sender(int32_t port, int client, bool noDelay) : client_(client) {
     chunk_.resize(kChunkLines * kLineBytes);
 }
 
-Sender::~Sender() {
+Sender::~Sender() { Close(); }
+
+void Sender::Close() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 bool Sender::SendAll(std::string_view bytes) {
@@ -133,4 +136,15 @@ bool Sender::SendStampedLine() {
     FormatLine(line, client_, next_, NowNs());
     ++next_;
     return SendAll(std::string_view(line, kLineBytes));
+}
+
+bool Sender::SendUnterminated(uint64_t bytes) {
+    if (fd_ < 0) return false;
+    for (size_t i = 0; i < chunk_.size(); ++i) chunk_[i] = static_cast<char>('a' + i % 26);
+    while (bytes > 0) {
+        const size_t size = bytes < chunk_.size() ? static_cast<size_t>(bytes) : chunk_.size();
+        if (!SendAll(std::string_view(chunk_.data(), size))) return false;
+        bytes -= size;
+    }
+    return true;
 }

@@ -56,6 +56,13 @@ class Sender {
     // Sends the next line on its own, stamped just before the write.
     bool SendStampedLine();
 
+    // Sends bytes letters (a to z over and over) with no line feed among them, in large
+    // writes. Returns false when the connection fails first.
+    bool SendUnterminated(uint64_t bytes);
+
+    // Closes the connection, which ends a line left unterminated.
+    void Close();
+
     // Lines sent so far.
     uint64_t Sent() const { return next_; }
 

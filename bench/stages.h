@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Lines in all per end-to-end run and per limit run.
 constexpr uint64_t kTotalLines = 2'000'000;
@@ -17,6 +18,18 @@ int DisplayLimitStage();
 
 // The readers' receive rate with no display, 8 senders ("network_limit").
 int NetworkLimitStage();
+
+// A reference design fed the end-to-end workload with 8 senders: "byte" (a receive per byte,
+// an insert per line) or "peek" (peeking readers, an insert per drain) ("ref_<design>_...").
+int ReferenceStage(const std::string& design);
+
+// Short lines beside a 50 MiB line without terminator: their latency, clicks, peak resident
+// size ("long_line_...").
+int LongLineStage();
+
+// Frame times of a full text area scrolled from the end to the top and back, and of resizes
+// of its window ("frames_...").
+int FramesStage();
 
 // Append latency at 1,000 lines a second from 8 senders ("latency").
 int LatencyStage();

@@ -3,7 +3,6 @@
 // every character that reached the text area is counted as it is inserted (the cap trims old
 // lines, so the text itself no longer holds them all), and the lines still in the area must
 // be each sender's latest ones, in order, ending with its last.
-#include <map>
 #include <string>
 
 #include "app/main_window.h"
@@ -14,37 +13,12 @@
 #include "bench/sender.h"
 #include "bench/sending_threads.h"
 #include "bench/stages.h"
+#include "bench/tail_check.h"
 #include "platform/gui/text_area.h"
 
 namespace {
 
 constexpr int32_t kRunLimitMs = 120'000;
-
-// Whether text (whole lines) holds only lines of senders 0 to clients - 1, each sender's in an
-// unbroken run that ends with its line last. A sender that finished well before the others
-// may have no line left in the area: the count of inserted characters covers it.
-bool TailIsComplete(const Text& text, int clients, uint64_t last) {
-    std::map<int, uint64_t> latest;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find(u'\n', start);
-        if (end == Text::npos || end - start != kDisplayLineChars - 1) return false;
-        const LineFields fields = ParseMessage(
-            std::u16string_view(text).substr(start + kDisplayPrefixChars, kMessageChars));
-        if (!fields.ok || text.compare(start, kDisplayPrefixChars, u"[From 127.0.0.1]\t") != 0) {
-            return false;
-        }
-        auto seen = latest.find(fields.client);
-        if (seen != latest.end() && fields.seq != seen->second + 1) return false;
-        latest[fields.client] = fields.seq;
-        start = end + 1;
-    }
-    if (latest.empty()) return false;
-    for (const auto& [client, seq] : latest) {
-        if (client < 0 || client >= clients || seq != last) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 """Prints, as JSON, what accessibility tools see of one process: `atspi_probe.py PID`.
 
+With `--press NAME` it presses the process's push button of that name instead, through its
+accessible action, as a screen reader's user would, and prints whether it found the button. That
+works on any window system, also where no tool can move the pointer (a Wayland compositor).
+
 Runs as a process of its own so that a program that stops answering on the accessibility bus
 costs the caller one bounded wait, not a hang. Prints null when the process is not on the bus.
 """
@@ -54,15 +58,34 @@ def describe(node, depth, budget):
     return result
 
 
+def press(node, name, depth=0):
+    """Does the first action of the first push button named `name` under node; returns
+    whether there was one."""
+    if node.get_role_name() == "push button" and node.get_name() == name:
+        action = node.get_action_iface()
+        return action is not None and action.do_action(0)
+    if depth >= MAX_DEPTH:
+        return False
+    for index in range(node.get_child_count()):
+        child = node.get_child_at_index(index)
+        if child is not None and press(child, name, depth + 1):
+            return True
+    return False
+
+
 def main():
     pid = int(sys.argv[1])
+    button = sys.argv[3] if len(sys.argv) == 4 and sys.argv[2] == "--press" else None
     Atspi.set_timeout(3000, 10000)
     desktop = Atspi.get_desktop(0)
     for index in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(index)
         try:
             if app is not None and app.get_process_id() == pid:
-                print(json.dumps(describe(app, 0, [MAX_NODES])))
+                if button is not None:
+                    print(json.dumps(press(app, button)))
+                else:
+                    print(json.dumps(describe(app, 0, [MAX_NODES])))
                 return
         except gi.repository.GLib.Error:
             continue

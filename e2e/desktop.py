@@ -279,6 +279,23 @@ class Desktop:
         self._started.clear()
         shutil.rmtree(self.root_dir, ignore_errors=True)
 
+    def end(self, process):
+        """Ends one process started here, and everything it started, before the desktop goes."""
+        self._end(self._processes_of({process.pid}))
+        if process in self._started:
+            self._started.remove(process)
+        for stream in (process.stdin, process.stdout):
+            if stream:
+                stream.close()
+
+    def press_accessible(self, pid, name, timeout=15):
+        """Presses the process's push button of that name through accessibility; raises
+        AssertionError when the process shows no such button."""
+        out = self.run([sys.executable, os.path.join(HERE, "atspi_probe.py"), str(pid),
+                        "--press", name], timeout=timeout)
+        if json.loads(out) is not True:
+            raise AssertionError(f"no button {name!r} to press on the accessibility bus")
+
     def _end(self, pids, grace=3):
         """Asks the processes to end, and kills those that have not after `grace` seconds."""
         for pid in pids:

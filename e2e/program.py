@@ -9,12 +9,15 @@ it leaves behind. Every wait has a deadline (desktop.StepTimeout when it runs ou
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 
 from desktop import StepTimeout, find_nodes, wait_stable, wait_until
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "^Harkenwire$"  # Anchored: Qt also makes a hidden window that carries the name.
 START_TIMEOUT = 20
+PROBE_TIMEOUT = 15
 EXIT_TIMEOUT = 8
 
 
@@ -42,6 +45,9 @@ class Harkenwire:
         self.settings_path = os.path.join(self.config_home, "Harkenwire", "Harkenwire.txt")
         self.log_path = os.path.join(self.home, "program.log")
         self.process = None
+        # How long one look at the accessible tree may take: a program busy with a flood may
+        # answer late, and a test that expects that may allow it more.
+        self.probe_timeout = PROBE_TIMEOUT
         self.window = None  # The main window's client X window.
         self.frame = None  # The window manager's frame around it.
 
@@ -63,16 +69,32 @@ class Harkenwire:
     # ---- process ----------------------------------------------------------------------------
 
     def start(self, **extra_env):
-        """Starts the program, with extra_env added to its environment; returns self. Does
-        not wait for its window."""
+        """Starts the program, with extra_env added to its environment (None removes a
+        variable); returns self. Does not wait for its window."""
         env = self.desktop.env(HOME=self.home, XDG_CONFIG_HOME=self.config_home,
                                XDG_RUNTIME_DIR=self.runtime_dir, QT_QPA_PLATFORM="xcb",
-                               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
+                               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # A value of None takes the variable out of the environment.
+        env.update(extra_env)
+        env = {key: value for key, value in env.items() if value is not None}
         with open(self.log_path, "ab") as log:
             self.process = self.desktop.spawn([self.binary], env=env, cwd=self.home,
                                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         self.window = self.frame = None
         return self
+
+    def run_without_desktop(self, timeout=START_TIMEOUT, **extra_env):
+        """Runs the program to its end with none of the desktop's displays in its environment
+        (extra_env added); returns the CompletedProcess with its standard error."""
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
+               "XDG_CONFIG_HOME": self.config_home, "XDG_RUNTIME_DIR": self.runtime_dir,
+               "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", **extra_env}
+        try:
+            return subprocess.run([self.binary], env=env, cwd=self.home, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  timeout=timeout, start_new_session=True)
+        except subprocess.TimeoutExpired:
+            raise StepTimeout(f"program still running after {timeout:g} s") from None
 
     @property
     def pid(self):
@@ -98,6 +120,10 @@ class Harkenwire:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait(timeout=5)
+
+    def request_close(self):
+        """Asks the main window to close, as its close box does, without touching the mouse."""
+        self.desktop.run([sys.executable, os.path.join(HERE, "x_close.py"), str(self.window)])
 
     def log(self):
         try:
@@ -191,8 +217,8 @@ class Harkenwire:
 
     def accessible(self):
         """The program's accessible tree, waiting until it is on the accessibility bus."""
-        return wait_until(lambda: self.desktop.accessible_tree(self.pid), 15,
-                          "program on the accessibility bus")
+        return wait_until(lambda: self.desktop.accessible_tree(self.pid, self.probe_timeout),
+                          self.probe_timeout, "program on the accessibility bus")
 
     def gadgets(self):
         """(text area, "Clear messages", "Exit") as accessible nodes, found by name."""

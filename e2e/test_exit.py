@@ -1,5 +1,6 @@
 """The ways out: "Exit", the close box and the close shortcut, with a client left idle."""
 
+import os
 import sys
 import time
 
@@ -71,3 +72,16 @@ class ExitTest(ProgramTest):
         report(f"ended {time.monotonic() - began:.2f} s after the request")
         self.assertEqual(self.program.read_settings(),
                          settings_bytes(self.port, *frame, 0))
+
+    def test_save_removes_what_a_killed_save_left_behind(self):
+        folder = os.path.dirname(self.program.settings_path)
+        os.makedirs(folder, exist_ok=True)
+        # A save killed midway leaves its temporary file; no process has an id this high.
+        stale = os.path.join(folder, "Harkenwire.txt.99999999-0.tmp")
+        with open(stale, "wb") as partial:
+            partial.write(b"8088\r\n1")
+        frame = self.start()
+        self.program.press_button("Exit")
+        self.assertEqual(self.program.wait_exit(SLACK), 0)
+        self.assertEqual(self.program.read_settings(), settings_bytes(self.port, *frame, 0))
+        self.assertEqual(sorted(os.listdir(folder)), ["Harkenwire.txt"])

@@ -46,3 +46,27 @@ class GeometryTest(ProgramTest):
         saved_again, reopened_again = self.restart()
         self.assertEqual(saved_again, saved)
         self.assertEqual(reopened_again, maximized)
+
+    def test_numbers_beyond_the_window_systems_range_are_brought_into_it(self):
+        huge = 2147483000
+        screen_width, screen_height = self.desktop.size
+        cases = {
+            "a size near 2^31": ((10, 10, huge, huge), (10, 10)),
+            "a place near 2^31": ((huge, -huge, 480, 640), (32767, -32767)),
+        }
+        for what, (asked, place) in cases.items():
+            with self.subTest(what):
+                self.new_program()
+                frame = self.start(settings_bytes(self.port, *asked, 0))
+                self.assertLessEqual(frame.width, screen_width)
+                self.assertLessEqual(frame.height, screen_height)
+                # The window still closes on request, and the file holds numbers in range.
+                self.program.request_close()
+                self.assertEqual(self.program.wait_exit(), 0)
+                saved = [int(line) for line in self.program.read_settings().split()]
+                self.assertEqual(len(saved), 6)
+                if place[0] < screen_width:  # A window on the screen stays where it was put.
+                    self.assertEqual(tuple(saved[1:3]), place)
+                self.assertTrue(all(abs(value) <= 32767 for value in saved[1:3]), saved)
+                self.assertLessEqual(saved[3], screen_width)
+                self.assertLessEqual(saved[4], screen_height)

@@ -1,6 +1,9 @@
 """The popup menu of the text area: copying a selection, and the server's address box."""
 
+import fcntl
 import re
+import socket
+import struct
 
 from case import ProgramTest
 from desktop import holds_for, wait_until
@@ -8,6 +11,26 @@ from program import display_line
 
 # How long something that must not happen is watched for.
 WATCH = 0.5
+
+SIOCGIFADDR = 0x8915  # The ioctl that gives an interface's IPv4 address.
+
+
+def default_route_address():
+    """The IPv4 address of the interface that carries the default route, or None."""
+    with open("/proc/net/route") as table:
+        routes = [line.split() for line in table.readlines()[1:]]
+    defaults = [r for r in routes if len(r) > 7 and r[1] == "00000000" and r[7] == "00000000"
+                and int(r[3], 16) & 1]
+    if not defaults:
+        return None
+    name = min(defaults, key=lambda r: int(r[6]))[0]
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        try:
+            answer = fcntl.ioctl(probe.fileno(), SIOCGIFADDR,
+                                 struct.pack("256s", name.encode()[:15]))
+        except OSError:
+            return None
+    return socket.inet_ntoa(answer[20:24])
 
 
 class PopupMenuTest(ProgramTest):
@@ -67,3 +90,14 @@ class PopupMenuTest(ProgramTest):
             display_line("127.0.0.2", "while the box is open")
         self.program.wait_shown(lambda text: text == expected)
         self.assertEqual(self.program.read_text(), expected)
+
+    def test_server_ip_is_the_network_address(self):
+        expected = default_route_address()
+        if expected is None:
+            self.skipTest("this machine has no default route with an IPv4 address")
+        self.start()
+        self.program.open_menu()
+        self.program.choose(2)
+        box = self.program.wait_box()
+        self.assertEqual(self.program.box_text(), expected)
+        self.program.close_box(box)

@@ -1,5 +1,7 @@
 """Start-up with no settings file: the default window, its caption, its icon and its layout."""
 
+import os
+
 from case import ProgramTest
 from clients import port_is_free
 from desktop import Rect, wait_until
@@ -35,3 +37,25 @@ class FirstStartTest(ProgramTest):
         self.assertEqual(self.program.wait_exit(), 0)
         self.assertEqual(self.program.read_settings(),
                          settings_bytes(DEFAULT_PORT, 320, 200, 480, 640, 0))
+
+
+class NoDisplayTest(ProgramTest):
+    def test_without_any_display_one_line_and_status_0(self):
+        # Neither an X display nor a Wayland compositor: the environment of a service or a
+        # console login. Each case names what is there, which cannot be reached.
+        cases = {
+            "nothing set": {},
+            "a DISPLAY without a server": {"DISPLAY": ":31999"},
+            "a Wayland socket name without a compositor": {"WAYLAND_DISPLAY": "wayland-31999"},
+            "X asked for by name, without a server": {"QT_QPA_PLATFORM": "xcb",
+                                                      "DISPLAY": ":31999"},
+        }
+        for what, extra in cases.items():
+            with self.subTest(what):
+                done = self.program.run_without_desktop(**extra)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                lines = done.stderr.decode(errors="replace").splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("no display could be opened", lines[0])
+                self.assertEqual([name for name in os.listdir(self.program.home)
+                                  if name.startswith("core")], [], "no core file")

@@ -135,6 +135,13 @@ void AddIncoming(int32_t ip, Text message) {
     record.queued.push_back(std::move(incoming));
 }
 
+void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) {
+    for (Text& message : messages) {
+        if (!message.empty()) AddIncoming(ip, std::move(message));
+    }
+    messages.clear();
+}
+
 int32_t QuitFlag(int32_t) {
     record.takenAtLine.push_back(record.socket->taken);
     return record.quitAfter != 0 && record.takenAtLine.size() >= record.quitAfter ? 1 : 0;
@@ -143,7 +150,8 @@ int32_t QuitFlag(int32_t) {
 namespace {
 
 // The real reader queues exactly the model's non-empty lines, stops after the line at which it
-// finds the quit flag set, takes no byte past a line's end, and frees its socket once.
+// finds the quit flag set, has taken each line by the time it reads the flag after it, has
+// taken then no byte of a line that has not ended, and frees its socket once.
 void CheckConnectionReader(const Input& input) {
     Socket socket;
     ResetMemorySocket(socket, input.bytes, input.chunks);
@@ -155,12 +163,18 @@ void CheckConnectionReader(const Input& input) {
 
     Require(ConnectionThread(&socket) == nullptr);
 
-    std::vector<ModelLine> model = ModelLines(input.bytes, kLineLimit);
+    const std::vector<ModelLine> all = ModelLines(input.bytes, kLineLimit);
+    std::vector<ModelLine> model = all;
     if (input.quitAfter != 0 && model.size() > input.quitAfter) model.resize(input.quitAfter);
     Require(record.takenAtLine.size() == model.size());
     size_t queued = 0;
+    size_t lineOfTaken = 0;  // The line whose end the bytes taken reach.
     for (size_t i = 0; i < model.size(); ++i) {
-        Require(record.takenAtLine[i] == model[i].end);
+        lineOfTaken = std::max(lineOfTaken, i);
+        while (lineOfTaken < all.size() && all[lineOfTaken].end < record.takenAtLine[i]) {
+            ++lineOfTaken;
+        }
+        Require(lineOfTaken < all.size() && all[lineOfTaken].end == record.takenAtLine[i]);
         if (model[i].text.empty()) continue;
         Require(queued < record.queued.size());
         Require(record.queued[queued].ip == socket.ip);

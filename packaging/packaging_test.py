@@ -87,6 +87,9 @@ class Documents(unittest.TestCase):
             ("kLineLimit", "1,048,576"),
             ("kTextAreaLimit", "4,194,304"),
             ("kIncomingBudget", "4,194,304"),
+            ("kAcceptsPerCycle", "1,024"),
+            ("kPartialBudget", "33,554,432"),
+            ("kPartialShare", "4,096"),
         ]
         headers = " ".join(p.read_text() for folder in ("platform", "receiver")
                            for p in (SOURCE / folder).rglob("*.h"))

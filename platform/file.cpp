@@ -1,12 +1,15 @@
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -19,6 +22,10 @@ namespace {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct FolderCloser {
+    void operator()(DIR* folder) const { closedir(folder); }
 };
 
 // How many bytes a reading stream takes from the file at a time.
@@ -44,6 +51,43 @@ void SyncFolderOf(const std::string& path) {
     if (descriptor < 0) return;
     fsync(descriptor);
     close(descriptor);
+}
+
+// Returns whether name is base, ".", a process id, "-", a serial number and ".tmp": the name
+// of one of base's replacements; gives the process id.
+bool IsReplacementName(std::string_view name, std::string_view base, pid_t& process) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() <= base.size() + 1 + kSuffix.size() || !name.starts_with(base) ||
+        name[base.size()] != '.' || !name.ends_with(kSuffix)) {
+        return false;
+    }
+    const std::string_view middle =
+        name.substr(base.size() + 1, name.size() - base.size() - 1 - kSuffix.size());
+    const char* const end = middle.data() + middle.size();
+    const auto [dash, idError] = std::from_chars(middle.data(), end, process);
+    if (idError != std::errc() || dash == end || *dash != '-' || dash + 1 == end) return false;
+    uint64_t serial = 0;
+    const auto [rest, serialError] = std::from_chars(dash + 1, end, serial);
+    return serialError == std::errc() && rest == end && process > 0;
+}
+
+// Removes the replacements of target left behind by processes that no longer run: a kill or a
+// power cut between creating one and renaming it leaves it there, and nothing else would ever
+// remove it. Those of running processes, this one's included, may still be in use.
+void RemoveStaleReplacements(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos
+                                   ? std::string(".")
+                                   : target.substr(0, std::max<size_t>(slash, 1));
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::unique_ptr<DIR, FolderCloser> listing(opendir(folder.c_str()));
+    if (!listing) return;
+    while (const dirent* entry = readdir(listing.get())) {
+        pid_t process = 0;
+        if (!IsReplacementName(entry->d_name, base, process)) continue;
+        if (process == getpid() || kill(process, 0) == 0 || errno != ESRCH) continue;
+        unlinkat(dirfd(listing.get()), entry->d_name, 0);
+    }
 }
 
 }  // namespace
@@ -114,6 +158,7 @@ FileStream* OpenReplacement(const Text& path) {
     // left behind by a process that died mid-write is skipped.
     static std::atomic<uint32_t> serial{0};
     const std::string target = SystemPath(path);
+    RemoveStaleReplacements(target);
     for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
         std::string temporary = target + "." + std::to_string(getpid()) + "-" +
                                 std::to_string(serial.fetch_add(1)) + ".tmp";

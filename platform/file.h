@@ -44,8 +44,11 @@ Text ReadLine(FileStream* stream);
 void CloseFile(FileStream* stream);
 
 // Opens an empty temporary file beside path, for content that is to replace path's file.
-// Nothing at path changes until CommitReplacement. Returns null when path names a folder or
-// the temporary file cannot be made (no folder, no access); then nothing was written.
+// Nothing at path changes until CommitReplacement. The temporary file is named path, ".", the
+// process id, "-", a serial number and ".tmp"; such files of processes that no longer run,
+// left behind by a kill or a power cut in the middle of a replacement, are removed first. Returns
+// null when path names a folder or the temporary file cannot be made (no folder, no access); then
+// nothing was written.
 FileStream* OpenReplacement(const Text& path);
 
 // Writes the low 8 bits of each character, one byte each, then CR LF. Returns false when the

@@ -1,12 +1,42 @@
 #include "platform/line_scan.h"
 
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Returns the offset of the first byte of value in data[0, size), or size when there is none.
+size_t Find(const char* data, size_t size, char value) {
+    const void* found = std::memchr(data, value, size);
+    return found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
+}
+
+}  // namespace
+
 LineScan ScanLine(std::string_view chunk, Text& line, size_t limit) {
-    for (size_t i = 0; i < chunk.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(chunk[i]);
-        if (byte == '\n' || byte == '\0') return {i + 1, true};
-        if (byte == '\r') continue;
-        line.push_back(static_cast<char16_t>(byte));
-        if (line.size() >= limit) return {i + 1, true};
+    // Where the line ends in this chunk, if it does; then its characters in one go, by the
+    // quick path when it holds no carriage return.
+    const char* bytes = chunk.data();
+    size_t end = Find(bytes, chunk.size(), '\n');
+    end = Find(bytes, end, '\0');
+    const size_t start = line.size();
+    const size_t room = limit - start;
+    const size_t count = std::min(end, room);
+    line.resize(start + count);
+    char16_t* out = line.data() + start;
+    size_t written = 0;
+    size_t i = 0;
+    if (Find(bytes, count, '\r') == count) {
+        for (; i < count; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+        written = count;
+    } else {
+        for (; i < end && written < room; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (byte != '\r') out[written++] = static_cast<char16_t>(byte);
+        }
+        line.resize(start + written);
     }
+    if (written == room) return {i, true};  // The bound ends the line after its last character.
+    if (end < chunk.size()) return {end + 1, true};
     return {chunk.size(), false};
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
@@ -160,6 +162,140 @@ TEST_F(SocketStreamTest, TheEndOfTheConnectionEndsTheLineBeingRead) {
         EXPECT_EQ(ReadLine(stream_), u"par");
         EXPECT_FALSE(SocketConnected(socket_));
     }
+}
+
+TEST_F(SocketStreamTest, ReadLinesTakesEveryEndedLineOfOneLookAndLeavesTheLineGoingOn) {
+    using namespace std::string_view_literals;
+    // One after another on the same connection: what one step leaves begins the next one's.
+    struct Step {
+        std::string_view sent;
+        std::vector<Text> lines;
+        int32_t left;  // Bytes still in the socket afterwards.
+    };
+    const Step steps[] = {
+        {"one\ntwo\r\n\nthree\0rest"sv, {u"one", u"two", u"", u"three"}, 4},
+        {"\n\n"sv, {u"rest", u""}, 0},
+        {"a\nb"sv, {u"a"}, 1},
+    };
+    std::vector<Text> lines;
+    int32_t held = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.sent));
+        ASSERT_TRUE(client_->Send(step.sent));
+        // Every byte has arrived, so that one look sees them all.
+        ASSERT_TRUE(Waiting(held + static_cast<int32_t>(step.sent.size())));
+        held = step.left;
+        lines.clear();
+        ReadLines(stream_, lines);
+        EXPECT_EQ(lines, step.lines);
+        EXPECT_EQ(SocketReadAvail(socket_), step.left);
+        EXPECT_TRUE(SocketConnected(socket_));  // Answered from what was seen and left.
+    }
+    client_->Close();
+    lines.clear();
+    ReadLines(stream_, lines);
+    EXPECT_EQ(lines, std::vector<Text>{u"b"});  // The close ends the last line.
+    EXPECT_FALSE(SocketConnected(socket_));
+}
+
+// Streams over connections of their own, each with a thread that reads one line from it.
+struct Crowd {
+    Socket* listener = nullptr;
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    std::vector<SocketStream*> streams;
+    std::vector<std::unique_ptr<Reader>> readers;
+    std::vector<Thread*> threads;
+
+    explicit Crowd(Socket* listening) : listener(listening) {}
+    ~Crowd() {
+        for (auto& client : clients) client->Close();
+        for (Thread* thread : threads) {
+            WaitThread(thread);
+            ReleaseThread(thread);
+        }
+        for (SocketStream* stream : streams) FreeSocketStream(stream);
+    }
+    bool Add() {
+        clients.push_back(std::make_unique<LoopbackClient>(SocketLocalPort(listener)));
+        Socket* socket = nullptr;
+        if (!WaitUntil([&] { return (socket = AcceptSocket(listener, 50)) != nullptr; },
+                       kDeadlineMs)) {
+            return false;
+        }
+        streams.push_back(CreateSocketStream(socket));
+        return true;
+    }
+    void Read(size_t i) {
+        readers.push_back(std::make_unique<Reader>());
+        readers.back()->stream = streams[i];
+        threads.push_back(CreateThread(ReadOneLine, readers.back().get()));
+    }
+};
+
+TEST_F(SocketStreamTest, ManyLongLinesGoingOnAtOnceAreCutAtTheirShareOfTheBudget) {
+    // With this many streams (the fixture's among them) a share is well under the line bound.
+    constexpr size_t kStreams = 64;
+    constexpr size_t kShare = kPartialShare + kPartialBudget / kStreams;
+    static_assert(kShare < kLineLimit);
+    Crowd crowd(listener_);
+    for (size_t i = 0; i + 1 < kStreams; ++i) ASSERT_TRUE(crowd.Add());
+    const std::string longer(kShare + 1000, 'x');
+    for (size_t i = 0; i + 1 < kStreams; ++i) {
+        crowd.Read(i);
+        std::string bytes = longer;
+        if (i == 0) bytes = "short";  // A line going on that stays under its share.
+        Sender sender{crowd.clients[i].get(), bytes};
+        SendAll(&sender);
+        ASSERT_TRUE(sender.sent);
+    }
+    for (size_t i = 1; i + 1 < kStreams; ++i) {
+        ASSERT_TRUE(WaitUntil([&] { return crowd.readers[i]->done.load(); }, kDeadlineMs));
+        EXPECT_EQ(crowd.readers[i]->line.size(), kShare);
+    }
+    // Everything kept past the free part of each line is within the budget.
+    EXPECT_LE(PartialCharged(), static_cast<int64_t>(kPartialBudget));
+    // The short line is not cut, and ends whole.
+    EXPECT_FALSE(crowd.readers[0]->done.load());
+    ASSERT_TRUE(crowd.clients[0]->Send(" line\n"));
+    ASSERT_TRUE(WaitUntil([&] { return crowd.readers[0]->done.load(); }, kDeadlineMs));
+    EXPECT_EQ(crowd.readers[0]->line, u"short line");
+}
+
+TEST_F(SocketStreamTest, OnceTheBudgetIsSpentALongLineIsCutWhereItStands) {
+    // Lines taken while few streams were open keep their larger share when more open, so the
+    // budget can run out before the shares do. Three groups of holders spend all of it but 50
+    // characters: 16 lines while 17 streams are open, 16 while 33 are, one while 34 are.
+    constexpr size_t kFirst = kLineLimit - 100;
+    constexpr size_t kSecond = kPartialShare + kPartialBudget / 33 - 100;
+    constexpr size_t kCharged = 16 * (kFirst - kPartialShare) + 16 * (kSecond - kPartialShare);
+    constexpr size_t kThird = kPartialBudget - 50 - kCharged + kPartialShare;
+    static_assert(kThird < kPartialShare + kPartialBudget / 34);
+    const size_t groups[][2] = {{16, kFirst}, {16, kSecond}, {1, kThird}};
+    Crowd crowd(listener_);
+    std::vector<std::unique_ptr<Sender>> senders;
+    int64_t charged = 0;
+    for (const auto& group : groups) {
+        const size_t first = crowd.streams.size();
+        for (size_t i = 0; i < group[0]; ++i) ASSERT_TRUE(crowd.Add());
+        for (size_t i = first; i < crowd.streams.size(); ++i) {
+            crowd.Read(i);
+            senders.push_back(std::make_unique<Sender>());
+            senders.back()->client = crowd.clients[i].get();
+            senders.back()->bytes.assign(group[1], 'x');
+            SendAll(senders.back().get());
+            ASSERT_TRUE(senders.back()->sent);
+        }
+        charged += static_cast<int64_t>(group[0] * (group[1] - kPartialShare));
+        EXPECT_TRUE(WaitUntil([&] { return PartialCharged() == charged; }, kDeadlineMs));
+    }
+    EXPECT_EQ(charged, static_cast<int64_t>(kPartialBudget) - 50);
+
+    // The fixture's stream: a look of 8 KiB needs 4,096 characters of the budget, which has 50.
+    ASSERT_TRUE(client_->Send(std::string(12 * 1024, 'y')));
+    ASSERT_TRUE(Waiting(12 * 1024));
+    EXPECT_EQ(ReadLine(stream_), Text(8 * 1024, u'y'));
+    EXPECT_EQ(PartialCharged(), charged);
+    for (const auto& reader : crowd.readers) EXPECT_FALSE(reader->done.load());
 }
 
 }  // namespace

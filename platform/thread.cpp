@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -91,19 +90,25 @@ void ReleaseThread(Thread* thread) {
 
 bool IsMainThread() { return pthread_equal(pthread_self(), mainThread) != 0; }
 
-// Mutexes and conditions live until the process ends (see the header), so nobody deletes them.
+// Mutexes live until the process ends (see the header), so nobody deletes them.
 Mutex* CreateMutex() { return new Mutex; }
 
 void LockMutex(Mutex* mutex) { mutex->mutex.lock(); }
 
 void UnlockMutex(Mutex* mutex) { mutex->mutex.unlock(); }
 
-Condition* CreateCondition() { return new Condition; }
+Condition* CreateCondition() { return std::make_unique<Condition>().release(); }
+
+void FreeCondition(Condition* condition) { delete condition; }
 
 void WaitCondition(Condition* condition, Mutex* mutex, int32_t timeoutMs) {
     // The caller already holds the mutex and keeps holding it afterwards.
     std::unique_lock lock(mutex->mutex, std::adopt_lock);
-    condition->condition.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)));
+    if (timeoutMs < 0) {
+        condition->condition.wait(lock);
+    } else {
+        condition->condition.wait_for(lock, std::chrono::milliseconds(timeoutMs));
+    }
     lock.release();
 }
 

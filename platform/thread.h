@@ -40,8 +40,12 @@ void UnlockMutex(Mutex* mutex);
 // Returns a new condition that nobody waits for.
 Condition* CreateCondition();
 
+// Frees a condition that nobody waits for any more. Null is ignored.
+void FreeCondition(Condition* condition);
+
 // The caller holds mutex. Unlocks it, sleeps until SignalCondition or until timeoutMs have
-// passed (spurious wake-ups are possible), then locks it again before it returns.
+// passed (a negative timeoutMs: no time limit; spurious wake-ups are possible), then locks it
+// again before it returns.
 void WaitCondition(Condition* condition, Mutex* mutex, int32_t timeoutMs);
 
 // Wakes every thread waiting on the condition. The caller need not hold the mutex.

@@ -1,6 +1,7 @@
 #include "receiver/connection.h"
 
 #include <utility>
+#include <vector>
 
 #include "receiver/incoming.h"
 #include "receiver/quit_flag.h"
@@ -12,10 +13,23 @@ void* ConnectionThread(void* acceptedSocket) {
 
     if (SocketConnected(connection.socket)) {
         connection.stream = CreateSocketStream(connection.socket);
-        while (SocketConnected(connection.socket)) {
-            Text line = ReadLine(connection.stream);
-            if (!line.empty()) AddIncoming(connection.ip, std::move(line));
-            if (QuitFlag(0) != 0) break;
+        std::vector<Text> lines;  // The lines of one look at the socket, reused.
+        std::vector<Text> queued;
+        bool quit = false;
+        while (!quit && SocketConnected(connection.socket)) {
+            ReadLines(connection.stream, lines);
+            // Each line taken is queued, with the flag read after each as after a line read
+            // alone; the lines after the one at which it is found set are dropped, unread as
+            // they would have been. What is kept goes into the queue in one go.
+            for (Text& line : lines) {
+                queued.push_back(std::move(line));
+                if (QuitFlag(0) != 0) {
+                    quit = true;
+                    break;
+                }
+            }
+            lines.clear();
+            AddIncomingBatch(connection.ip, queued);
         }
     }
 

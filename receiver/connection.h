@@ -3,7 +3,12 @@
 //
 // Lines end at a line feed or a NUL byte, carriage returns are dropped, each byte becomes one
 // character, and the end of the connection ends the last line (see platform/line_scan.h). A
-// line of kLineLimit characters is queued as it stands and the rest follows as the next line.
+// line at its bound (kLineLimit, or less while many connections hold long unended lines; see
+// platform/socket_stream.h) is queued as it stands and the rest follows as the next line.
+//
+// The reader takes all the lines that have ended in one look at the socket with one receive and
+// queues them in one go; it reads the quit flag after each of them, as after a line read alone,
+// and drops the ones after the line at which it finds the flag set.
 #pragma once
 
 #include <cstdint>

@@ -7,19 +7,53 @@
 Mutex* incomingMutex = nullptr;
 std::deque<Incoming> incomingList;
 int64_t incomingCost = 0;
-Condition* incomingRoom = nullptr;
+std::deque<Condition*> roomWaiters;
 
 namespace {
 
-// How long a waiting producer sleeps before it looks at the quit flag again.
-constexpr int32_t kRoomWaitMs = 50;
+// Whether records of this cost may join the queue now. The caller holds incomingMutex.
+bool Fits(int64_t cost) { return incomingCost == 0 || incomingCost + cost <= kIncomingBudget; }
+
+// Wakes the first waiting producer, if any. The caller holds incomingMutex.
+void WakeFirstWaiter() {
+    if (!roomWaiters.empty()) SignalCondition(roomWaiters.front());
+}
+
+// Waits in line until records of this cost fit. The caller holds incomingMutex, and holds it
+// again on return. Returns false when the quit flag was found set instead.
+bool WaitForRoom(int64_t cost) {
+    if (roomWaiters.empty() && Fits(cost)) return true;
+    Condition* const wake = CreateCondition();
+    roomWaiters.push_back(wake);
+    bool admitted = false;
+    for (;;) {
+        // Only the first in line is ever woken, by a drain, by its own time-out, or by the one
+        // before it as that one leaves; the others sleep until their turn comes.
+        const bool first = roomWaiters.front() == wake;
+        if (first && Fits(cost)) {
+            admitted = true;
+            break;
+        }
+        WaitCondition(wake, incomingMutex, first ? kRoomWaitMs : -1);
+        if (roomWaiters.front() != wake || Fits(cost)) continue;
+        // Read the flag outside our lock, since no thread holds two mutexes. Nobody but this
+        // waiter takes it off the head of the line meanwhile.
+        UnlockMutex(incomingMutex);
+        const bool quit = QuitFlag(0) != 0;
+        LockMutex(incomingMutex);
+        if (quit) break;
+    }
+    roomWaiters.pop_front();
+    // Whether there is room for the next one too, or the flag is set, it is the next one's turn
+    // to look.
+    WakeFirstWaiter();
+    FreeCondition(wake);
+    return admitted;
+}
 
 }  // namespace
 
-void CreateIncoming() {
-    incomingMutex = CreateMutex();
-    incomingRoom = CreateCondition();
-}
+void CreateIncoming() { incomingMutex = CreateMutex(); }
 
 void AddIncoming(int32_t ip, Text message) {
     Incoming record;
@@ -28,18 +62,29 @@ void AddIncoming(int32_t ip, Text message) {
     const int64_t cost = IncomingCost(record.message.size());
 
     LockMutex(incomingMutex);
-    while (incomingCost > 0 && incomingCost + cost > kIncomingBudget) {
-        WaitCondition(incomingRoom, incomingMutex, kRoomWaitMs);
-        if (incomingCost > 0 && incomingCost + cost > kIncomingBudget) {
-            // Still full: read the flag outside our lock, since no thread holds two mutexes.
-            UnlockMutex(incomingMutex);
-            if (QuitFlag(0) != 0) return;
-            LockMutex(incomingMutex);
-        }
+    if (WaitForRoom(cost)) {
+        incomingCost += cost;
+        incomingList.push_back(std::move(record));
     }
-    incomingCost += cost;
-    incomingList.push_back(std::move(record));
     UnlockMutex(incomingMutex);
 }
 
-void IncomingDrained() { SignalCondition(incomingRoom); }
+void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) {
+    int64_t cost = 0;
+    for (const Text& message : messages) {
+        if (!message.empty()) cost += IncomingCost(message.size());
+    }
+    if (cost > 0) {
+        LockMutex(incomingMutex);
+        if (WaitForRoom(cost)) {
+            incomingCost += cost;
+            for (Text& message : messages) {
+                if (!message.empty()) incomingList.push_back(Incoming{ip, std::move(message)});
+            }
+        }
+        UnlockMutex(incomingMutex);
+    }
+    messages.clear();
+}
+
+void IncomingDrained() { WakeFirstWaiter(); }

@@ -7,11 +7,18 @@
 // does not fit waits, holding no lock, until a drain makes room, so a flood slows its senders
 // through TCP flow control instead of growing without bound. Once the quit flag is set nobody shows
 // the queue any more, and a producer that would wait drops its line instead.
+//
+// Waiting producers get in first come, first served: a producer that finds others waiting waits
+// behind them even when its own line would fit, so a long line is never passed for ever by short
+// ones. Only the first of them is woken when a drain makes room; once it is in, it wakes the
+// next. Only the first one also wakes every kRoomWaitMs to look at the quit flag, and hands the
+// news on the same way when it leaves.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/thread.h"
@@ -31,18 +38,27 @@ constexpr int64_t IncomingCost(size_t length) {
     return static_cast<int64_t>(length) + kIncomingRecordCost;
 }
 
-// incomingMutex guards incomingList, incomingCost and the waiting on incomingRoom.
+// How long the first waiting producer sleeps before it looks at the quit flag again.
+constexpr int32_t kRoomWaitMs = 50;
+
+// incomingMutex guards incomingList, incomingCost and roomWaiters.
 extern Mutex* incomingMutex;
 extern std::deque<Incoming> incomingList;
-extern int64_t incomingCost;     // Sum of IncomingCost over the records in incomingList.
-extern Condition* incomingRoom;  // Signalled after a drain removed records.
+extern int64_t incomingCost;  // Sum of IncomingCost over the records in incomingList.
+// The producers waiting for room, first come first, each by the condition it sleeps on.
+extern std::deque<Condition*> roomWaiters;
 
-// Creates incomingMutex and incomingRoom. Main thread, once, before any producer starts.
+// Creates incomingMutex. Main thread, once, before any producer starts.
 void CreateIncoming();
 
 // Appends one record to the tail of the queue, waiting for room first when the queue is full
 // (see above). Any thread but the main thread; never fails.
 void AddIncoming(int32_t ip, Text message);
+
+// Appends a record for every non-empty message, in their order, with one hold of the mutex:
+// the batch waits for room as one line of their summed cost would, and is dropped whole when
+// the quit flag is set while it waits. Empties messages. Any thread but the main thread.
+void AddIncomingBatch(int32_t ip, std::vector<Text>& messages);
 
 // Tells the producers that a drain removed records. The caller holds incomingMutex.
 void IncomingDrained();

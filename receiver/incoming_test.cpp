@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,85 @@ TEST(Incoming, AWaitingProducerDropsItsLineOnceTheQuitFlagIsSet) {
     const std::vector<Incoming> records = DrainIncoming();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].ip, 1);
+}
+
+// Returns how many producers wait for room now.
+size_t WaitingProducers() {
+    LockMutex(incomingMutex);
+    const size_t count = roomWaiters.size();
+    UnlockMutex(incomingMutex);
+    return count;
+}
+
+TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
+    // Behind a queue all but full, each producer comes once the one before it waits. A short
+    // line that would fit at once still waits behind a long one that does not.
+    const size_t almostFull = static_cast<size_t>(kIncomingBudget - kIncomingRecordCost) - 100;
+    const size_t lengths[] = {static_cast<size_t>(kIncomingBudget / 2), 1, 50, 1};
+    ResetReceiver();
+    Append fill{1, Text(almostFull, u'q')};
+    fill.Start();
+    fill.Finish();
+    std::vector<std::unique_ptr<Append>> appends;
+    for (const size_t length : lengths) {
+        auto append = std::make_unique<Append>();
+        append->ip = static_cast<int32_t>(appends.size()) + 2;
+        append->message = Text(length, u'n');
+        append->Start();
+        const size_t waiting = appends.size() + 1;
+        EXPECT_TRUE(WaitUntil([&] { return WaitingProducers() == waiting; }, kDeadlineMs));
+        appends.push_back(std::move(append));
+    }
+    EXPECT_FALSE(appends.back()->done.load());
+
+    // One drain lets them all in, each handing the turn to the next, in the order they came.
+    std::vector<Incoming> records = CollectIncoming(1 + std::size(lengths), kDeadlineMs);
+    for (auto& append : appends) append->Finish();
+    ASSERT_EQ(records.size(), 1 + std::size(lengths));
+    for (size_t i = 0; i < std::size(lengths); ++i) {
+        EXPECT_EQ(records[i + 1].ip, static_cast<int32_t>(i) + 2);
+        EXPECT_EQ(records[i + 1].message.size(), lengths[i]);
+    }
+    EXPECT_EQ(WaitingProducers(), 0u);
+}
+
+TEST(Incoming, EveryProducerWaitingInLineDropsItsLineOnceTheQuitFlagIsSet) {
+    ResetReceiver();
+    Append fill{1, Text(static_cast<size_t>(kIncomingBudget), u'q')};
+    fill.Start();
+    fill.Finish();
+    std::vector<std::unique_ptr<Append>> appends;
+    for (int32_t i = 0; i < 3; ++i) {
+        appends.push_back(std::make_unique<Append>());
+        appends.back()->ip = i + 2;
+        appends.back()->message = u"too late";
+        appends.back()->Start();
+    }
+    EXPECT_TRUE(WaitUntil([] { return WaitingProducers() == 3; }, kDeadlineMs));
+    QuitFlag(1);
+    for (auto& append : appends) {
+        EXPECT_TRUE(WaitUntil([&] { return append->done.load(); }, kDeadlineMs));
+        append->Finish();
+    }
+    EXPECT_EQ(WaitingProducers(), 0u);
+    EXPECT_EQ(DrainIncoming().size(), 1u);
+}
+
+TEST(Incoming, ABatchGoesInWholeInItsOrderWithoutItsEmptyLines) {
+    ResetReceiver();
+    std::vector<Text> batch = {u"one", u"", u"two", u"three"};
+    AddIncomingBatch(9, batch);
+    EXPECT_TRUE(batch.empty());
+    const std::vector<Incoming> records = DrainIncoming();
+    ASSERT_EQ(records.size(), 3u);
+    const char16_t* expected[] = {u"one", u"two", u"three"};
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].ip, 9);
+        EXPECT_EQ(records[i].message, expected[i]);
+    }
+    LockMutex(incomingMutex);
+    EXPECT_EQ(incomingCost, 0);
+    UnlockMutex(incomingMutex);
 }
 
 }  // namespace

@@ -16,11 +16,10 @@ std::list<Thread*> connectionThreads;
 namespace {
 
 constexpr int32_t kCycleMs = 50;
-// Room for a burst of connections that the one-per-cycle accept has not reached yet. With
-// room for only a few, the system answers the rest of a burst with SYN cookies, and a peer
-// that sends at once then loses its connection, and its lines, without being told: a burst of
-// a hundred lost most of them.
-constexpr int32_t kBacklog = 1024;
+// Room for the connections of a burst that arrive within one cycle. With room for only a few,
+// the system answers the rest of a burst with SYN cookies, and a peer that sends at once then
+// loses its connection, and its lines, without being told.
+constexpr int32_t kBacklog = kAcceptsPerCycle;
 
 // Tells the user why there is no listener and ends the process, without the exit sequence.
 [[noreturn]] void FailStart(const Text& message) {
@@ -78,7 +77,11 @@ void* ServerThread(void*) {
     ListenSocket(listener, kBacklog);
 
     for (;;) {
-        if (Socket* accepted = AcceptSocket(listener, 0)) StartConnection(accepted);
+        for (int32_t accepts = 0; accepts < kAcceptsPerCycle; ++accepts) {
+            Socket* accepted = AcceptSocket(listener, 0);
+            if (accepted == nullptr) break;
+            StartConnection(accepted);
+        }
         ReapConnections();
         Delay(kCycleMs);
         if (QuitFlag(0) != 0) break;

@@ -1,16 +1,27 @@
 // The listener: one thread that accepts TCP connections on serverPort and starts a connection
 // thread for each, keeping a registry of those still running.
 //
-// Every 50 ms it looks once for a waiting connection (so it accepts at most one per cycle),
-// starts a thread on ConnectionThread for it, and drops the handles of the connection threads
+// Every 50 ms it accepts the connections that are waiting, up to kAcceptsPerCycle of them,
+// starts a thread on ConnectionThread for each, and drops the handles of the connection threads
 // that have ended. Once the quit flag is set it stops accepting, waits without limit for every
 // registered connection thread to end, closes its socket and returns.
+//
+// The listener used to accept one connection per cycle, some 20 a second: a burst of a few
+// thousand peers then filled the system's queue of waiting connections, and the rest failed to
+// connect or, answered with SYN cookies, lost their lines. It now empties the queue each cycle.
+// A peer whose thread cannot be started is closed at once. A peer that cannot be accepted for
+// want of a descriptor stays in the system's queue and is taken in once one is free.
 #pragma once
 
 #include <cstdint>
 #include <list>
 
 #include "platform/thread.h"
+
+// The most connections one cycle accepts: as many as the system's queue of waiting connections
+// holds, so a full queue empties in one cycle, while the cycle still ends (reaping, reading the
+// quit flag) after at most that many thread starts, some tens of milliseconds.
+constexpr int32_t kAcceptsPerCycle = 1'024;
 
 // The TCP port to listen on; the listener binds its low 16 bits. 8088 until the settings
 // store replaces it at start-up, before the listener starts; never changed afterwards.

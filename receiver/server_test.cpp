@@ -215,6 +215,23 @@ TEST(Server, ABurstOfConnectionsIsAllAccepted) {
     EXPECT_TRUE(StopListener(listener));
 }
 
+TEST(Server, EachCycleAcceptsEveryConnectionWaiting) {
+    // More than the cycles within the deadline: accepting one per cycle could not take them all.
+    constexpr size_t kWaiting = 300;
+    static_assert(kWaiting * 50 > kDeadlineMs);
+    TestListener listener = StartListener(0);
+    ASSERT_NE(listener.port, 0);
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (size_t i = 0; i < kWaiting; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(listener.port));
+        ASSERT_TRUE(clients.back()->Connected());
+    }
+    EXPECT_TRUE(WaitUntil([] { return RegisteredConnections() == kWaiting; }, kDeadlineMs));
+    for (auto& client : clients) client->Close();
+    EXPECT_TRUE(WaitUntil([] { return RegisteredConnections() == 0; }, kDeadlineMs));
+    EXPECT_TRUE(StopListener(listener));
+}
+
 TEST(Server, AConnectionThatClosesAtOnceEndsItsThreadAndIsDropped) {
     TestListener listener = StartListener(0);
     ASSERT_NE(listener.port, 0);

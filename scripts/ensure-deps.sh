@@ -4,9 +4,10 @@
 # the one command that would, and fails.
 set -euo pipefail
 
-build_packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev fonts-dejavu-core)
+build_packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev fonts-dejavu-core)
 test_packages=("${build_packages[@]}" xvfb openbox xdotool xclip x11-utils wmctrl dbus at-spi2-core
   imagemagick python3 python3-gi gir1.2-atspi-2.0 netcat-openbsd dpkg-dev file desktop-file-utils
+  weston xwayland qt6-wayland
   appstream man-db)
 fuzz_packages=("${build_packages[@]}" clang-14 libclang-rt-14-dev)
 

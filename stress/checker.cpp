@@ -62,6 +62,17 @@ void CheckBulk(Sender& sender, std::u16string_view message) {
     sender.shown.fetch_add(static_cast<int64_t>(message.size()));
 }
 
+void CheckPieces(Sender& sender, std::u16string_view message) {
+    if (message.size() > kLineLimit) Fail("pieces sender: a piece longer than the bound");
+    if (message.find_first_not_of(u'x') != std::u16string_view::npos) {
+        Fail("pieces sender: a piece with other characters");
+    }
+    ++sender.pieces;
+    const int64_t shown = sender.shown.fetch_add(static_cast<int64_t>(message.size())) +
+                          static_cast<int64_t>(message.size());
+    if (shown > sender.sent.load()) Fail("pieces sender: more characters shown than sent");
+}
+
 void CheckExact(Sender& sender, std::u16string_view message) {
     const size_t next = static_cast<size_t>(sender.shown.load());
     if (next >= sender.expected.size() || sender.expected[next] != message) {
@@ -100,8 +111,13 @@ void CheckLine(std::u16string_view line) {
                 continue;
             }
             const auto next = static_cast<size_t>(candidate.shown.load());
+            // Pieces senders that share an address send the same bytes: a piece goes to the
+            // first of them that has not had all its characters shown.
             const bool itsNext =
                 candidate.kind == SenderKind::Bulk ||
+                (candidate.kind == SenderKind::Pieces &&
+                 candidate.shown.load() + static_cast<int64_t>(message.size()) <=
+                     candidate.sent.load()) ||
                 (next < candidate.expected.size() && candidate.expected[next] == message);
             if (sender == nullptr || itsNext) sender = &candidate;
             if (itsNext) break;
@@ -125,6 +141,9 @@ void CheckLine(std::u16string_view line) {
         case SenderKind::Exact:
             CheckExact(*sender, message);
             break;
+        case SenderKind::Pieces:
+            CheckPieces(*sender, message);
+            break;
     }
 }
 
@@ -137,6 +156,7 @@ struct Count {
 
 Count CountOf(const Sender& sender) {
     Count count;
+    if (sender.kind == SenderKind::Pieces) return count;  // Checked piece by piece instead.
     if (sender.kind == SenderKind::Bulk) {
         const int64_t bytes = sender.sent.load();
         const auto bound = static_cast<int64_t>(kLineLimit);

@@ -23,6 +23,8 @@ enum class SenderKind {
     Numbered,  // Lines "<id>:<seq>:<padding>", shown in order, each once.
     Bulk,      // Bytes without a line feed: shown as pieces of the line bound, nothing lost.
     Exact,     // A fixed list of lines, compared character for character.
+    Pieces,    // Bytes without a line feed, held open: pieces of any length may be shown, never
+               // more characters than the senders of one address sent; none is required.
 };
 
 struct Sender {

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     if (argc != 2 || (scenario = FindScenario(argv[1])) == nullptr) {
         std::fprintf(stderr,
                      "usage: harkenwire_stress connections|sequential|bursts|hostile|"
-                     "idle|flood|descriptors|exit\n");
+                     "idle|flood|descriptors|exit|burst|crowd|multitude|partials\n");
         return 2;
     }
     const char* shortRun = std::getenv("STRESS_SHORT");

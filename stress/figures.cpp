@@ -6,16 +6,17 @@
 
 namespace {
 
-// Returns the value in kB of the line of /proc/self/status that starts with key.
-int64_t StatusKiB(const std::string& key) {
-    std::ifstream status("/proc/self/status");
+// Returns the first number on the line of the file at path that starts with key; 0 when there
+// is none.
+int64_t NumberAfter(const char* path, const std::string& key) {
+    std::ifstream file(path);
     std::string line;
-    while (std::getline(status, line)) {
+    while (std::getline(file, line)) {
         if (line.rfind(key, 0) != 0) continue;
         std::istringstream fields(line.substr(key.size()));
-        int64_t kib = 0;
-        fields >> kib;
-        return kib;
+        int64_t number = 0;
+        fields >> number;
+        return number;
     }
     return 0;
 }
@@ -25,9 +26,12 @@ std::vector<std::string> notes;
 
 }  // namespace
 
-int64_t ResidentKiB() { return StatusKiB("VmRSS:"); }
+// The soft limit is the first of the line's numbers.
+int64_t OpenFilesLimit() { return NumberAfter("/proc/self/limits", "Max open files"); }
 
-int64_t PeakResidentKiB() { return StatusKiB("VmHWM:"); }
+int64_t ResidentKiB() { return NumberAfter("/proc/self/status", "VmRSS:"); }
+
+int64_t PeakResidentKiB() { return NumberAfter("/proc/self/status", "VmHWM:"); }
 
 void AddNote(const std::string& note) {
     const std::lock_guard lock(notesMutex);

@@ -11,6 +11,10 @@
 int64_t ResidentKiB();
 int64_t PeakResidentKiB();
 
+// Returns the process's soft limit of open descriptors (Max open files), or 0 when it cannot
+// be read.
+int64_t OpenFilesLimit();
+
 // Adds a note ("open at once: 1000") to the scenario's figures.
 void AddNote(const std::string& note);
 

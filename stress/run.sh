@@ -5,8 +5,8 @@
 # scenario's figures and fails when any scenario fails.
 #
 # STRESS_SHORT=1 runs the short sizes (for CI); counts can be set one by one (STRESS_SEQUENTIAL,
-# STRESS_CONNECTIONS, STRESS_BURSTS, STRESS_HOSTILE, STRESS_IDLE, STRESS_BULK_MB,
-# STRESS_KILLS), and STRESS_DEADLINE_S bounds each scenario's time (900 s). `run.sh --one
+# STRESS_CONNECTIONS, STRESS_BURSTS, STRESS_HOSTILE, STRESS_IDLE, STRESS_BULK_MB, STRESS_BURST,
+# STRESS_CROWD, STRESS_MULTITUDE, STRESS_PARTIALS, STRESS_KILLS), and STRESS_DEADLINE_S bounds each scenario's time (900 s). `run.sh --one
 # SCENARIO [DRIVER]` runs one scenario alone (ctest does).
 set -uo pipefail
 
@@ -17,7 +17,8 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/harkenwire-stress.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 
 # Runs one scenario of driver $2 in a settings folder of its own; the descriptor scenario
-# under a low limit of open files, which the driver's own clients share with the program.
+# under a low limit of open files, which the driver's own clients share with the program; the
+# burst at a desktop's usual soft limit of 1024, which the program raises to the hard limit.
 run_scenario() {
     local name="$1" driver="$2"
     local limit=$((${STRESS_DEADLINE_S:-900} + 120))
@@ -26,6 +27,8 @@ run_scenario() {
     printf '0\r\n' >"$home/Harkenwire/Harkenwire.txt"
     if [[ "$name" == descriptors ]]; then
         (ulimit -n 256 && XDG_CONFIG_HOME="$home" timeout "$limit" "$driver" "$name")
+    elif [[ "$name" == burst ]]; then
+        (ulimit -Sn 1024 && XDG_CONFIG_HOME="$home" timeout "$limit" "$driver" "$name")
     else
         XDG_CONFIG_HOME="$home" timeout "$limit" "$driver" "$name"
     fi
@@ -41,7 +44,8 @@ cmake --build "$build" --target harkenwire_stress -j"${JOBS:-2}" >/dev/null || e
 driver="$build/stress/harkenwire_stress"
 
 failed=()
-for name in connections sequential bursts hostile idle flood descriptors; do
+for name in connections sequential bursts hostile idle flood descriptors burst crowd multitude \
+    partials; do
     echo "== stress $name"
     run_scenario "$name" "$driver" 2>"$scratch/$name.err" || failed+=("$name")
     grep -v 'XDG_RUNTIME_DIR' "$scratch/$name.err" | head -20 >&2 || true

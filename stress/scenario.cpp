@@ -5,7 +5,8 @@
 const Scenario* FindScenario(const std::string& name) {
     for (const Scenario* scenario :
          {&connectionsScenario, &sequentialScenario, &burstsScenario, &hostileScenario,
-          &idleScenario, &floodScenario, &descriptorsScenario, &exitScenario}) {
+          &idleScenario, &floodScenario, &descriptorsScenario, &exitScenario, &burstScenario,
+          &crowdScenario, &multitudeScenario, &partialsScenario}) {
         if (name == scenario->name) return scenario;
     }
     return nullptr;

@@ -35,3 +35,7 @@ extern const Scenario idleScenario;
 extern const Scenario floodScenario;
 extern const Scenario descriptorsScenario;
 extern const Scenario exitScenario;
+extern const Scenario burstScenario;
+extern const Scenario crowdScenario;
+extern const Scenario multitudeScenario;
+extern const Scenario partialsScenario;

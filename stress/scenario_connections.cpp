@@ -28,8 +28,8 @@ void PrepareConnections(bool full) {
 }
 
 void RunConnections(bool) {
-    // All at once: the listener takes one in per cycle, the rest wait in its backlog, each
-    // with its first line already sent.
+    // All at once: the listener takes in what waits each cycle, the rest wait in its backlog,
+    // each with its first line already sent.
     std::vector<std::unique_ptr<LoopbackClient>> clients;
     for (int64_t i = 0; i < openCount; ++i) {
         Sender& sender = SenderOf(firstOpen + static_cast<int32_t>(i));
@@ -89,8 +89,8 @@ void PrepareBursts(bool full) {
 }
 
 void RunBursts(bool) {
-    // Bursts: a hundred peers connect at the same moment, send at once and half-close; the
-    // listener takes one in per cycle, and every line must still arrive.
+    // Bursts: a hundred peers connect at the same moment, send at once and half-close; every
+    // line must arrive.
     for (int64_t burst = 0; burst < burstCount; ++burst) {
         const uint32_t burstStart = MilliSecs();
         std::latch go(1);

@@ -1,4 +1,4 @@
-// A thousand connections that never send, while others send: the others are served, and Exit
+// Two thousand connections that never send, while others send: the others are served, and Exit
 // still ends the program in about three seconds, with the idle ones still open.
 #include <memory>
 #include <thread>
@@ -22,12 +22,12 @@ int32_t firstTalker = 0;
 std::vector<std::unique_ptr<LoopbackClient>> idle;
 
 void PrepareIdle(bool full) {
-    idleCount = ScenarioCount("STRESS_IDLE", full, 1000, 200);
+    idleCount = ScenarioCount("STRESS_IDLE", full, 2000, 200);
     firstTalker = AddSenders(kTalkers, SenderKind::Numbered);
 }
 
 void RunIdle(bool) {
-    // All at once; the listener takes them in one per cycle.
+    // All at once.
     for (int64_t i = 0; i < idleCount; ++i) {
         if (auto client = Connect(SenderIp(static_cast<int32_t>(i))))
             idle.push_back(std::move(client));

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
+#include <cstdio>
+#include <string>
 
+#include "platform/gui/display.h"
 #include "platform/gui/gadget.h"
 #include "platform/gui/message_view.h"
 #include "platform/gui/qt_text.h"
@@ -31,16 +34,30 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-void InitPlatform() {
+bool InitPlatform() {
     InitProcess();
-    // The program reads no command line: Qt gets the program's name and nothing else. Qt keeps
-    // references to argc and argv, so they live as long as the application.
-    static int argc = 1;
+    const WindowSystemChoice choice = ChooseWindowSystemHere();
+    if (!choice.usable) {
+        std::fputs("harkenwire: no display could be opened\n", stderr);
+        return false;
+    }
+    // The program reads no command line: Qt gets the program's name and, where the program
+    // chose the window system itself, that choice. Qt keeps references to argc and argv, so
+    // they live as long as the application.
+    static std::string platform;
+    platform = choice.platform;
     static char name[] = "harkenwire";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    static char* argv[] = {name, option, platform.data(), nullptr};
+    static int argc = 3;
+    if (platform.empty()) {
+        argv[1] = nullptr;
+        argc = 1;
+    }
     TheRegistry().application = std::make_unique<QApplication>(argc, argv);
     // Window managers find the icon and the entry of the program by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("harkenwire"));
+    return true;
 }
 
 void SetAppTitle(const Text& title) { TheRegistry().title = title; }

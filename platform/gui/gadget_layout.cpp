@@ -12,16 +12,23 @@ LayoutRect RectOf(const QWidget& widget) {
 
 }  // namespace
 
-void SetLayout(Gadget* gadget, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+void SetLayoutFrom(Gadget* gadget, int32_t x, int32_t y, int32_t width, int32_t height,
+                   int32_t left, int32_t right, int32_t top, int32_t bottom) {
     if (!gadget || !gadget->widget || gadget->kind == GadgetKind::Window) return;
     const QWidget* area = ClientArea(gadget->parent);
     gadget->layout = EdgeLayout{left,
                                 right,
                                 top,
                                 bottom,
-                                RectOf(*gadget->widget),
+                                {x, y, width, height},
                                 std::max(area ? area->width() : 0, 1),
                                 std::max(area ? area->height() : 0, 1)};
+}
+
+void SetLayout(Gadget* gadget, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    if (!gadget || !gadget->widget) return;
+    const LayoutRect r = RectOf(*gadget->widget);
+    SetLayoutFrom(gadget, r.x, r.y, r.width, r.height, left, right, top, bottom);
 }
 
 void PlaceChildren(Gadget* window) {

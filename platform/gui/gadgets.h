@@ -12,10 +12,12 @@
 struct Gadget;  // A window, a text area, a push button or a menu entry. Opaque.
 struct Timer;   // A timer that raises TimerTick events. Opaque.
 
-// Prepares the process (InitProcess) and the window system. The window system gets the
-// program's name and no other argument: the program reads no command line. Main thread, once,
-// first thing in main().
-void InitPlatform();
+// Prepares the process (InitProcess) and the window system: X where an X display accepts a
+// connection, else Wayland, or the one QT_QPA_PLATFORM names (display.h). The window system gets
+// the program's name and that choice, no other argument: the program reads no command line.
+// Returns false, having written one line saying so to standard error and started nothing of the
+// window system, when no display can be opened. Main thread, once, first thing in main().
+bool InitPlatform();
 
 // The process-wide application title: the caption of every notification box (the window
 // gets its caption from CreateWindow). Set once at start-up, before other threads read it.
@@ -28,12 +30,13 @@ const Text& AppTitle();
 void SetAppIcon(const Text& folder);
 
 // Creates the main window, shown at once, its outer frame (decorations included) at x, y,
-// width, height in screen coordinates. It has a title bar with the system menu and the
-// minimize and maximize boxes, a sizing frame, and a menu bar holding one item with empty
-// text. Returns once the window system has put the frame there (at most about a second), so
-// that the client size is final. A close request raises WindowClose and leaves the window
-// open. The first window made is the main window, which boxes on the main thread belong to.
-// Returns null when no window can be made.
+// width, height in screen coordinates, brought first into the range that the window system
+// can take (window_limits.h); that rectangle is the one recorded. It has a title bar with the
+// system menu and the minimize and maximize boxes, a sizing frame, and a menu bar holding one item
+// with empty text. Returns once the window system has put the frame there (at most about a second),
+// so that the client size is final. A close request raises WindowClose and leaves the window open.
+// The first window made is the main window, which boxes on the main thread belong to. Returns null
+// when no window can be made.
 Gadget* CreateWindow(const Text& title, int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Maximizes the window as the system's maximize command does. On return the client size is
@@ -85,6 +88,13 @@ enum EdgeMode : int32_t { EdgeFree = 0, EdgeAligned = 1, EdgeRelative = 2 };
 // (minimizing excepted) every gadget with modes is placed again by the rule in layout.h.
 void SetLayout(Gadget* gadget, int32_t left, int32_t right, int32_t top, int32_t bottom);
 
+// Like SetLayout, with x, y, width, height as the reference rectangle instead of the gadget's
+// current one: the rectangle the gadget was created at, which the window system cannot hold
+// when its width or height is negative (the widget then has size 0, which would lose the
+// difference for every later size).
+void SetLayoutFrom(Gadget* gadget, int32_t x, int32_t y, int32_t width, int32_t height,
+                   int32_t left, int32_t right, int32_t top, int32_t bottom);
+
 // The gadget's rectangle inside its parent's client area.
 int32_t GadgetX(Gadget* gadget);
 int32_t GadgetY(Gadget* gadget);
@@ -103,6 +113,7 @@ Gadget* CreateMenu(const Text& text, int32_t tag, Gadget* parent);
 void PopupWindowMenu(Gadget* window, Gadget* menu);
 
 // Creates a timer that raises TimerTick events every 1000 / rate milliseconds (truncated),
-// the data being the number of ticks so far, from 1. Ticks that come while the main thread
-// is busy elsewhere are not made up for. Returns null when the period would be under 1 ms.
+// the data being the number of ticks so far, from 1, starting again at 1 after 2^31 - 1. Ticks that
+// come while the main thread is busy elsewhere are not made up for. Returns null when the period
+// would be under 1 ms.
 Timer* CreateTimer(int32_t rate);

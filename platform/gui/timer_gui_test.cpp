@@ -3,7 +3,10 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include "platform/gui/events.h"
+#include "platform/gui/gadget.h"
 #include "platform/gui/gadgets.h"
 #include "platform/gui/raise_event.h"
 #include "platform/gui/testing/event_wait.h"
@@ -21,20 +24,39 @@ TEST(TimerTest, TicksCountUpFromOne) {
     }
 }
 
+TEST(TimerTest, TheCountStartsAgainAtOneAfterTheLargest32BitCount) {
+    Timer* timer = CreateTimer(100);
+    ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+    DropEvents();
+    timer->ticks = std::numeric_limits<int32_t>::max() - 1;  // Some 248 days later.
+    const int32_t expected[] = {std::numeric_limits<int32_t>::max(), 1, 2};
+    for (int32_t tick : expected) {
+        ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+        EXPECT_EQ(EventData(), tick);
+    }
+}
+
 TEST(TimerTest, TicksWhileNobodyTakesThemLeaveOneWaiting) {
     Timer* timer = CreateTimer(100);
     DropEvents();
-    // Ten periods in which Qt runs, and the timer with it, but no event is taken.
-    QTest::qWait(100);
-    // Taking what waits: WaitEvent returns at once while the queue is not empty.
-    int ticks = 0;
-    for (size_t waiting = WaitingEvents(); waiting > 0; --waiting) {
-        if (WaitEvent() == TimerTick && EventSource() == timer) {
-            ++ticks;
-            EXPECT_GT(EventData(), 2) << "the waiting tick carries the newest count";
+    // Periods in which Qt runs, and the timer with it, but no event is taken. A loaded machine
+    // may fire fewer ticks than periods, so the wait goes on until ticks have fired unseen.
+    int32_t taken = 0;
+    bool skipped = false;
+    for (int waited = 0; waited < kSettleMs && !skipped; waited += 100) {
+        QTest::qWait(100);
+        // Taking what waits: WaitEvent returns at once while the queue is not empty.
+        int ticks = 0;
+        for (size_t waiting = WaitingEvents(); waiting > 0; --waiting) {
+            if (WaitEvent() == TimerTick && EventSource() == timer) {
+                ++ticks;
+                skipped = EventData() > taken + 1;  // The waiting tick carries the newest count.
+                taken = EventData();
+            }
         }
+        ASSERT_LE(ticks, 1) << "ticks that nobody took wait as one";
     }
-    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(skipped) << "no tick stood for several; the last count taken was " << taken;
 }
 
 TEST(TimerTest, RatesWithoutAWholeMillisecondPeriodMakeNoTimer) {

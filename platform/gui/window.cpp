@@ -1,6 +1,11 @@
 // The main window: creation, maximizing, its client size and its recorded outer rectangle.
+#include <QGuiApplication>
+#include <QScreen>
+#include <vector>
+
 #include "platform/gui/gadget.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/window_limits.h"
 #include "platform/gui/window_widget.h"
 
 namespace {
@@ -13,7 +18,14 @@ WindowWidget* AsWindow(Gadget* gadget) {
 }  // namespace
 
 Gadget* CreateWindow(const Text& title, int32_t x, int32_t y, int32_t width, int32_t height) {
-    auto widget = std::make_unique<WindowWidget>(ToQString(title), QRect(x, y, width, height));
+    std::vector<LayoutRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        screens.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    const LayoutRect outer = WithinWindowSystem({x, y, width, height}, screens);
+    auto widget = std::make_unique<WindowWidget>(
+        ToQString(title), QRect(outer.x, outer.y, outer.width, outer.height));
     auto gadget = std::make_unique<Gadget>();
     gadget->kind = GadgetKind::Window;
     gadget->widget = widget.get();

@@ -77,6 +77,28 @@ TEST(WindowTest, RecordsTheRectangleAskedForWhereverTheSystemPutTheWindow) {
     }
 }
 
+TEST(WindowTest, ARectangleBeyondTheWindowSystemsRangeIsBroughtIntoIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    constexpr int32_t kHuge = 2147483000;
+    const struct {
+        Rect asked;
+        Rect made;
+    } cases[] = {
+        {{100, 50, kHuge, kHuge}, {100, 50, screen.width(), screen.height()}},
+        {{-kHuge, kHuge, 300, 200}, {-32767, 32767, 300, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked);
+        Gadget* window = CreateWindow(u"Harkenwire", c.asked.x, c.asked.y, c.asked.width,
+                                      c.asked.height);
+        EXPECT_EQ(Recorded(window), c.made);
+        EXPECT_LE(GadgetWidget(window)->width(), screen.width());
+        EXPECT_LE(GadgetWidget(window)->height(), screen.height());
+        GadgetWidget(window)->hide();
+    }
+}
+
 TEST(WindowTest, RecordedRectangleFollowsMovesResizesAndMaximizingButNotMinimizing) {
     Gadget* window = CreateWindow(u"Harkenwire", 100, 50, 400, 300);
     QWidget* widget = GadgetWidget(window);

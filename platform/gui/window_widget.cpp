@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -52,7 +53,8 @@ WindowWidget::WindowWidget(const QString& title, const QRect& outer)
       client_(new QWidget(this)),
       menuBarHeight_(OneLineMenuBarHeight()),
       wanted_(outer),
-      recorded_(outer) {
+      recorded_(outer),
+      placeUnknown_(QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(title);
@@ -70,7 +72,7 @@ void WindowWidget::ShowAtFrame() {
     // the margins are known, and the client size can be made to fit before anyone reads it.
     ProcessEventsUntil([this] { return windowHandle()->isExposed(); }, kFrameWaitMs);
     FitFrame();
-    ProcessEventsUntil([this] { return Frame() == wanted_; }, kFrameWaitMs);
+    ProcessEventsUntil([this] { return Known(Frame()) == wanted_; }, kFrameWaitMs);
     // The rectangle asked for is the one recorded at creation, also where the system placed
     // the window a little differently while making it (as Qt's offscreen platform does with
     // negative positions); moves and resizes from now on record what the system reports.
@@ -91,7 +93,11 @@ void WindowWidget::Maximize() {
 }
 
 QRect WindowWidget::Recorded() const {
-    return isMaximized() && !isMinimized() ? Frame() : recorded_;
+    return isMaximized() && !isMinimized() ? Known(Frame()) : recorded_;
+}
+
+QRect WindowWidget::Known(const QRect& frame) const {
+    return placeUnknown_ ? QRect(wanted_.topLeft(), frame.size()) : frame;
 }
 
 QRect WindowWidget::Frame() const {
@@ -128,7 +134,7 @@ void WindowWidget::resizeEvent(QResizeEvent* event) {
 void WindowWidget::Resized() {
     // Minimizing records nothing, so restoring finds the size, and the gadgets, unchanged.
     if (isMinimized()) return;
-    recorded_ = Frame();
+    recorded_ = Known(Frame());
     menuBar_->setGeometry(0, 0, width(), menuBarHeight_);
     client_->setGeometry(0, menuBarHeight_, width(), std::max(height() - menuBarHeight_, 0));
     if (gadget_) {
@@ -141,11 +147,11 @@ void WindowWidget::Resized() {
 void WindowWidget::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (windowState() == Qt::WindowNoState) {
-        recorded_.moveTopLeft(Frame().topLeft());
+        recorded_.moveTopLeft(Known(Frame()).topLeft());
     } else if (isMaximized() && !isMinimized()) {
         // The system may tell of a maximize as a resize and then a move; both are one change
         // to the maximized frame, which is what a maximized window records.
-        recorded_ = Frame();
+        recorded_ = Known(Frame());
     }
     if (gadget_) RaiseEvent(WindowMove, gadget_, 0);
     FitFrame();

@@ -5,7 +5,9 @@
 // but sizes it by its client area, and the frame's margins are known only once the window
 // manager has framed the window, so the size is corrected once when they become known. It
 // records its outer rectangle by the rules of WindowX and friends (gadgets.h) and raises
-// WindowClose, WindowMove, WindowSize and WindowActivate. Main thread only.
+// WindowClose, WindowMove, WindowSize and WindowActivate. Where the window system neither
+// places a window where it is asked to nor tells where it is (Wayland), the recorded position
+// stays the one asked for at creation. Main thread only.
 #pragma once
 
 #include <QMenuBar>
@@ -45,6 +47,9 @@ class WindowWidget : public QWidget {
 
   private:
     QRect Frame() const;
+    // The frame as recorded: its position replaced by the one asked for where the system
+    // keeps windows' positions to itself.
+    QRect Known(const QRect& frame) const;
     void FitFrame();
     // Records the frame and places the client area and the gadgets, unless minimized.
     void Resized();
@@ -56,4 +61,5 @@ class WindowWidget : public QWidget {
     QRect wanted_;              // The outer frame asked for at creation.
     QRect recorded_;            // See Recorded().
     bool framePending_ = true;  // The frame's margins are not yet known.
+    bool placeUnknown_;         // The window system does not tell where the window is.
 };

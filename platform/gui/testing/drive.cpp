@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/gui/qt_text.h"
 #include "platform/gui/testing/qt_access.h"
@@ -13,8 +14,21 @@
 namespace {
 
 constexpr int kPopupDeadlineMs = 2000;
+constexpr int kResizeDeadlineMs = 2000;
 
 }  // namespace
+
+void ResizeWindow(Gadget* window, int32_t width, int32_t height) {
+    QWidget* widget = GadgetWidget(window);
+    const QSize before = WindowClient(window)->size();
+    const QWindow* handle = widget->windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    widget->resize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
+    // A window system that refuses the size leaves the client area as it was; the test that
+    // asked then sees that.
+    static_cast<void>(QTest::qWaitFor([&] { return WindowClient(window)->size() != before; },
+                                      kResizeDeadlineMs));
+}
 
 void ClickButton(Gadget* button) { QTest::mouseClick(GadgetWidget(button), Qt::LeftButton); }
 

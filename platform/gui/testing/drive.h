@@ -7,6 +7,10 @@
 #include "platform/gui/gadgets.h"
 #include "platform/text.h"
 
+// Gives the window an outer frame of width x height, as the user's dragging of its border
+// does, and returns once its client area has the new size (or after a deadline).
+void ResizeWindow(Gadget* window, int32_t width, int32_t height);
+
 // Clicks a push button with the left mouse button.
 void ClickButton(Gadget* button);
 

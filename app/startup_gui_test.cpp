@@ -1,0 +1,52 @@
+// Start-up from a settings file whose window is too low for the button row: the gadgets' layout
+// starts from the rectangles that start-up worked out, so they fit once the window is larger.
+// Start-up runs once for the whole file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "platform/gui/gadgets.h"
+#include "platform/gui/testing/drive.h"
+#include "platform/testing/scratch.h"
+
+namespace {
+
+struct Rect {
+    int32_t x, y, width, height;
+    bool operator==(const Rect&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
+}
+
+Rect Placed(Gadget* gadget) {
+    return {GadgetX(gadget), GadgetY(gadget), GadgetWidth(gadget), GadgetHeight(gadget)};
+}
+
+TEST(StartUp, AClientAreaLowerThanTheButtonRowLaysOutRightOnceEnlarged) {
+    ScratchFolder home;
+    const std::string folder = home.path() + "/Harkenwire";
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(WriteFileBytes(folder + "/Harkenwire.txt", "0\r\n20\r\n20\r\n300\r\n50\r\n0\r\n"));
+    SetEnvironment("XDG_CONFIG_HOME", home.path().c_str());
+    ASSERT_TRUE(OpenMainWindow());
+    ASSERT_LT(ClientHeight(window), 40) << "the case needs a client area under 40 pixels high";
+    const int32_t w0 = ClientWidth(window);
+
+    for (const int32_t height : {400, 100, 300}) {
+        ResizeWindow(window, 300, height);
+        const int32_t w = ClientWidth(window);
+        const int32_t h = ClientHeight(window);
+        SCOPED_TRACE(testing::Message() << "client area " << w << " x " << h);
+        ASSERT_GE(h, 40);
+        const int32_t split = w * (w0 / 2) / w0;
+        EXPECT_EQ(Placed(textArea), (Rect{0, 0, w, h - 40}));
+        EXPECT_EQ(Placed(clearButton), (Rect{0, h - 40, split, 40}));
+        EXPECT_EQ(Placed(exitButton), (Rect{split, h - 40, w - w0 % 2 - split, 40}));
+    }
+}
+
+}  // namespace
