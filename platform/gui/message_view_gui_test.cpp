@@ -16,22 +16,12 @@
 #include "platform/gui/qt_text.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/qt_access.h"
+#include "platform/gui/testing/text_areas.h"
 #include "platform/gui/text_area.h"
 
 namespace {
 
 constexpr int kSettleMs = 2000;
-
-// Numbered lines of 40 characters, line feed included.
-QString Lines(int first, int count) {
-    QString text;
-    text.reserve(count * 40);
-    for (int i = first; i < first + count; ++i) {
-        text += QStringLiteral("line %1").arg(i, 9, 10, QLatin1Char('0')).leftJustified(39, '.');
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
 
 class MessageViewTest : public testing::Test {
   protected:
@@ -40,10 +30,7 @@ class MessageViewTest : public testing::Test {
         area_ = CreateTextArea(0, 0, ClientWidth(window_), ClientHeight(window_) - 40, window_,
                                TextAreaWordWrap | TextAreaReadOnly);
         view_ = TextAreaView(area_);
-        GadgetWidget(window_)->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(GadgetWidget(window_)));
-        view_->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view_->hasFocus(); }, kSettleMs));
+        ASSERT_TRUE(FocusTextArea(window_, area_, kSettleMs));
         DropEvents();
     }
 
@@ -116,24 +103,24 @@ TEST_F(MessageViewTest, ALineLongerThanTheLimitKeepsItsNewestCharactersAndShowsQ
 
 TEST_F(MessageViewTest, TrimmingAwayTheLinesBeingReadShowsTheOldestLeft) {
     const int lines = kTextAreaLimit / 40;
-    Add(Lines(0, lines));
+    Add(NumberedLines(0, lines));
     QScrollBar* bar = view_->verticalScrollBar();
     bar->setValue(10);  // reading near the top, in the oldest eighth that a trim removes
-    ASSERT_EQ(TopLine(), Lines(10, 1).chopped(1));
-    Add(Lines(lines, 10));
+    ASSERT_EQ(TopLine(), NumberedLines(10, 1).chopped(1));
+    Add(NumberedLines(lines, 10));
     EXPECT_EQ(TextAreaView(area_)->TopLine(), 0);
     EXPECT_LT(bar->value(), bar->maximum()) << "still not following the end";
     const QString oldest = TopLine();
-    Add(Lines(lines + 10, 10));
+    Add(NumberedLines(lines + 10, 10));
     EXPECT_EQ(TopLine(), oldest) << "and keeping the place from there";
 
     bar->setValue(bar->maximum());
-    Add(Lines(lines + 20, 10));
+    Add(NumberedLines(lines + 20, 10));
     EXPECT_EQ(bar->value(), bar->maximum()) << "back at the end, the view follows again";
 }
 
 TEST_F(MessageViewTest, WheelAndScrollBarMoveTheViewNotTheCaret) {
-    Add(Lines(0, 300));
+    Add(NumberedLines(0, 300));
     QScrollBar* bar = view_->verticalScrollBar();
     ASSERT_EQ(bar->value(), bar->maximum());
     const qsizetype caret = view_->Caret();
@@ -143,7 +130,7 @@ TEST_F(MessageViewTest, WheelAndScrollBarMoveTheViewNotTheCaret) {
     EXPECT_LT(bar->value(), bar->maximum());
     EXPECT_EQ(view_->Caret(), caret);
     bar->setValue(0);
-    EXPECT_EQ(TopLine(), Lines(0, 1).chopped(1));
+    EXPECT_EQ(TopLine(), NumberedLines(0, 1).chopped(1));
 }
 
 TEST_F(MessageViewTest, MouseSelectsWordsLinesAndExtendsWithShift) {

@@ -15,6 +15,7 @@
 #include "platform/gui/qt_text.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/qt_access.h"
+#include "platform/gui/testing/text_areas.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ class TextAreaTest : public testing::Test {
         button_ = CreateButton(u"Exit", 0, ClientHeight(window_) - 40, 100, 40, window_);
         AddText(area_, ToText(kText));
         editor_ = TextAreaView(area_);
-        GadgetWidget(window_)->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(GadgetWidget(window_)));
-        editor_->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor_->hasFocus(); }, kSettleMs));
+        ASSERT_TRUE(FocusTextArea(window_, area_, kSettleMs));
         Select(0, 0);
         DropEvents();
     }
@@ -306,54 +304,43 @@ TEST_F(TextAreaTest, CopyPutsExactlyTheSelectionOnTheClipboardAndFocusesTheArea)
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->hasFocus(); }, kSettleMs));
 }
 
-// Numbered lines of 40 characters, line feed included.
-QString Lines(int first, int count) {
-    QString text;
-    text.reserve(count * 40);
-    for (int i = first; i < first + count; ++i) {
-        text += QStringLiteral("line %1").arg(i, 9, 10, QLatin1Char('0')).leftJustified(39, '.');
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
-
 TEST_F(TextAreaTest, AtTheLimitTheOldestWholeLinesGoAndTheNewestShow) {
     ReplaceText(area_, 0, -1, u"", 1);
     const int lines = kTextAreaLimit / 40;  // 104,857 lines fill all but 24 characters
-    AddText(area_, ToText(Lines(0, lines)));
+    AddText(area_, ToText(NumberedLines(0, lines)));
     ASSERT_EQ(Text().size(), lines * 40);
 
-    AddText(area_, ToText(Lines(lines, 1)));
+    AddText(area_, ToText(NumberedLines(lines, 1)));
     const QString text = Text();
     EXPECT_LE(text.size(), kTextAreaLimit);
     EXPECT_LE(text.size(), kTextAreaLimit / 8 * 7 + 40) << "trimmed in one large step";
     EXPECT_TRUE(text.startsWith(QStringLiteral("line "))) << "only whole lines go";
-    EXPECT_TRUE(text.endsWith(Lines(lines, 1))) << "the newest line shows";
+    EXPECT_TRUE(text.endsWith(NumberedLines(lines, 1))) << "the newest line shows";
     EXPECT_EQ(text.size() % 40, 0);
     EXPECT_EQ(Caret(), text.size());
 
     // One append larger than the whole limit keeps its own newest whole lines.
-    AddText(area_, ToText(Lines(0, lines + 1000)));
+    AddText(area_, ToText(NumberedLines(0, lines + 1000)));
     const QString flood = Text();
     EXPECT_LE(flood.size(), kTextAreaLimit);
     EXPECT_TRUE(flood.startsWith(QStringLiteral("line ")));
-    EXPECT_TRUE(flood.endsWith(Lines(lines + 999, 1)));
+    EXPECT_TRUE(flood.endsWith(NumberedLines(lines + 999, 1)));
 }
 
 TEST_F(TextAreaTest, ViewFollowsTheEndUnlessTheUserScrolledUp) {
     ReplaceText(area_, 0, -1, u"", 1);
-    AddText(area_, ToText(Lines(0, 500)));
+    AddText(area_, ToText(NumberedLines(0, 500)));
     QScrollBar* bar = TextAreaView(area_)->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, kSettleMs));
     EXPECT_EQ(bar->value(), bar->maximum());
 
-    AddText(area_, ToText(Lines(500, 100)));
+    AddText(area_, ToText(NumberedLines(500, 100)));
     TextAreaView(area_);
     EXPECT_EQ(bar->value(), bar->maximum()) << "at the end, the view follows";
 
     bar->setValue(bar->maximum() / 2);
     const QString reading = TopLine();
-    AddText(area_, ToText(Lines(600, 100)));
+    AddText(area_, ToText(NumberedLines(600, 100)));
     TextAreaView(area_);
     EXPECT_LT(bar->value(), bar->maximum());
     EXPECT_EQ(TopLine(), reading) << "scrolled up, the view stays";
@@ -362,13 +349,13 @@ TEST_F(TextAreaTest, ViewFollowsTheEndUnlessTheUserScrolledUp) {
 TEST_F(TextAreaTest, TrimmingKeepsTheLineTheUserIsReading) {
     ReplaceText(area_, 0, -1, u"", 1);
     const int lines = kTextAreaLimit / 40;
-    AddText(area_, ToText(Lines(0, lines)));
+    AddText(area_, ToText(NumberedLines(0, lines)));
     QScrollBar* bar = TextAreaView(area_)->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, kSettleMs));
     // Reading a line in the newest eighth, which the trim keeps.
     bar->setValue(bar->maximum() - 1000);
     const QString reading = TopLine();
-    AddText(area_, ToText(Lines(lines, 10)));
+    AddText(area_, ToText(NumberedLines(lines, 10)));
     ASSERT_LT(TextAreaView(area_)->Length(), kTextAreaLimit / 8 * 7 + 500);
     EXPECT_EQ(TopLine(), reading);
 }
