@@ -494,8 +494,6 @@ void MessageView::CaretMoved() {
         reportedCaret_ = caret_;
         RaiseEvent(GadgetSelect, gadget_, 0);
     }
-    caretChanged_ = true;
-    selectionChanged_ = true;
     RestartBlink();
     viewport()->update();
 }
@@ -794,12 +792,15 @@ void MessageView::RestartBlink() {
 }
 
 void MessageView::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != blink_.timerId()) {
+    if (event->timerId() == blink_.timerId()) {
+        caretShown_ = !caretShown_;
+        viewport()->update();
+    } else if (event->timerId() == noticeDue_.timerId()) {
+        noticeDue_.stop();
+        NotifyAccessibility();
+    } else {
         QAbstractScrollArea::timerEvent(event);
-        return;
     }
-    caretShown_ = !caretShown_;
-    viewport()->update();
 }
 
 void MessageView::resizeEvent(QResizeEvent* event) {
@@ -867,18 +868,32 @@ void MessageView::paintEvent(QPaintEvent*) {
     UpdateHorizontalBar(rows);
     std::erase_if(rows_, [this](const auto& entry) { return entry.second.used + 1 < paints_; });
     std::erase_if(layouts_, [this](const auto& entry) { return entry.second.used != paints_; });
-    NotifyAccessibility();
+    ScheduleNotice();
+}
+
+void MessageView::ScheduleNotice() {
+    if (noticeDue_.isActive()) return;
+    const qint64 since = sinceNotice_.isValid() ? sinceNotice_.elapsed() : kNoticeMs;
+    if (since >= kNoticeMs) {
+        NotifyAccessibility();
+    } else {
+        noticeDue_.start(static_cast<int>(kNoticeMs - since), this);
+    }
 }
 
 void MessageView::NotifyAccessibility() {
+    sinceNotice_.start();
     const int64_t removed = removedChars_ + (store_.Head() - headSeen_);
     headSeen_ = store_.Head();
     removedChars_ = 0;
     const int64_t insertedFrom = insertedFrom_;
     insertedFrom_ = -1;
-    const bool caretChanged = caretChanged_;
-    const bool selectionChanged = selectionChanged_;
-    caretChanged_ = selectionChanged_ = false;
+    const int64_t anchor = std::max(anchor_, store_.Head());
+    const int64_t caret = std::max(caret_, store_.Head());
+    const bool moved = anchor != noticedAnchor_ || caret != noticedCaret_;
+    const bool selection = anchor != caret || noticedAnchor_ != noticedCaret_;
+    noticedAnchor_ = anchor;
+    noticedCaret_ = caret;
     if (!QAccessible::isActive()) return;
     if (removed > 0) {
         // The removed text is gone from the store; what it was matters to nobody reading on.
@@ -891,13 +906,13 @@ void MessageView::NotifyAccessibility() {
                                          ToQ(store_.Text(start, store_.End())));
         QAccessible::updateAccessibility(&added);
     }
-    if (selectionChanged) {
-        QAccessibleTextSelectionEvent selection(
-            this, static_cast<int>(Offset(std::min(anchor_, caret_))),
-            static_cast<int>(Offset(std::max(anchor_, caret_))));
-        selection.setCursorPosition(static_cast<int>(Caret()));
-        QAccessible::updateAccessibility(&selection);
-    } else if (caretChanged) {
+    if (moved && selection) {
+        QAccessibleTextSelectionEvent selected(this,
+                                               static_cast<int>(Offset(std::min(anchor, caret))),
+                                               static_cast<int>(Offset(std::max(anchor, caret))));
+        selected.setCursorPosition(static_cast<int>(Caret()));
+        QAccessible::updateAccessibility(&selected);
+    } else if (moved) {
         QAccessibleTextCursorEvent cursor(this, static_cast<int>(Caret()));
         QAccessible::updateAccessibility(&cursor);
     }

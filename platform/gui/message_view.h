@@ -169,6 +169,7 @@ class MessageView : public QAbstractScrollArea {
     void ExtendMouseSelection(QPointF point);
     void SetPrimarySelection();
     void RestartBlink();
+    void ScheduleNotice();
     void NotifyAccessibility();
 
     Gadget* gadget_;
@@ -221,10 +222,14 @@ class MessageView : public QAbstractScrollArea {
     QBasicTimer blink_;
     bool caretShown_ = true;
 
-    // Accessibility: what changed since the last notice, sent at most once per repaint.
+    // Accessibility: what changed since the last notice. A notice follows a repaint, at most
+    // one every kNoticeMs, since each costs the main thread the same whatever it carries.
+    static constexpr int kNoticeMs = 100;
+    QBasicTimer noticeDue_;
+    QElapsedTimer sinceNotice_;
     int64_t removedChars_ = 0;   // from the front, by trims, clears and replacements
     int64_t insertedFrom_ = -1;  // absolute; -1 when nothing was appended
     int64_t headSeen_ = 0;       // the head when accessibility last heard
-    bool caretChanged_ = false;
-    bool selectionChanged_ = false;
+    int64_t noticedAnchor_ = 0;  // the selection when accessibility last heard
+    int64_t noticedCaret_ = 0;
 };
