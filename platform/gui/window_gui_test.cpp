@@ -90,8 +90,8 @@ TEST(WindowTest, ARectangleBeyondTheWindowSystemsRangeIsBroughtIntoIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.asked);
-        Gadget* window = CreateWindow(u"Harkenwire", c.asked.x, c.asked.y, c.asked.width,
-                                      c.asked.height);
+        Gadget* window =
+            CreateWindow(u"Harkenwire", c.asked.x, c.asked.y, c.asked.width, c.asked.height);
         EXPECT_EQ(Recorded(window), c.made);
         EXPECT_LE(GadgetWidget(window)->width(), screen.width());
         EXPECT_LE(GadgetWidget(window)->height(), screen.height());
