@@ -6,35 +6,46 @@
 #include "platform/interface_address.h"
 #include "platform/resolver.h"
 
-Text DottedIp(int32_t ip) {
+namespace {
+
+// Appends the dotted form of ip to out, digit by digit, without a text of its own.
+void AppendDottedIp(int32_t ip, Text& out) {
     const uint32_t address = static_cast<uint32_t>(ip);
-    Text dotted;
-    dotted.reserve(15);
     for (int shift = 24; shift >= 0; shift -= 8) {
-        if (shift != 24) dotted.push_back(u'.');
-        dotted += IntText(static_cast<int32_t>((address >> shift) & 0xFF));
+        const uint32_t octet = (address >> shift) & 0xFF;
+        if (octet >= 100) out.push_back(static_cast<char16_t>(u'0' + octet / 100));
+        if (octet >= 10) out.push_back(static_cast<char16_t>(u'0' + octet / 10 % 10));
+        out.push_back(static_cast<char16_t>(u'0' + octet % 10));
+        if (shift != 0) out.push_back(u'.');
     }
-    return dotted;
 }
 
-Text DisplayLine(const Incoming& record) {
-    const Text sender = DottedIp(record.ip);
-    Text line;
-    line.reserve(6 + sender.size() + 2 + record.message.size() + 1);
-    line += u"[From ";
-    line += sender;
-    line += u"]\t";
-    line += record.message;
-    line += u'\n';
-    return line;
+}  // namespace
+
+void AppendDisplayLine(const Incoming& record, Text& out) {
+    out += u"[From ";
+    AppendDottedIp(record.ip, out);
+    out += u"]\t";
+    out += record.message;
+    out += u'\n';
+}
+
+Text DottedIp(int32_t ip) {
+    Text dotted;
+    AppendDottedIp(ip, dotted);
+    return dotted;
 }
 
 void ShowIncoming() {
     LockMutex(incomingMutex);
     int64_t shown = 0;
+    // One buffer for every line, so that a line costs no allocation of its own.
+    static Text line;
     while (!incomingList.empty() && shown < kDrainChars) {
         const Incoming& record = incomingList.front();
-        AddText(textArea, DisplayLine(record));
+        line.clear();
+        AppendDisplayLine(record, line);
+        AddText(textArea, line);
         shown += static_cast<int64_t>(record.message.size());
         incomingCost -= IncomingCost(record.message.size());
         incomingList.pop_front();

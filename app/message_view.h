@@ -13,15 +13,15 @@ constexpr int32_t kServerIpTag = 2;
 
 // At most this many characters of message text are shown per tick; the rest of the queue
 // follows on the next ticks, so no single tick keeps the window busy for long. At 100 ticks a
-// second that is still over 300,000 lines of 40 bytes a second, while a click waits for at
-// most a few such ticks (see BENCHMARKS.md).
-constexpr int64_t kDrainChars = 131'072;
+// second that is over a million lines of 40 bytes a second, while one such tick costs the main
+// thread a few milliseconds, so a click waits for little more than that (see BENCHMARKS.md).
+constexpr int64_t kDrainChars = 524'288;
 
 // Returns ip, read unsigned, as four decimal numbers joined by ".": 0 gives 0.0.0.0.
 Text DottedIp(int32_t ip);
 
-// Returns "[From ", the dotted sender, "]", a tab, the message and a line feed.
-Text DisplayLine(const Incoming& record);
+// Appends to out "[From ", the dotted sender, "]", a tab, the message and a line feed.
+void AppendDisplayLine(const Incoming& record, Text& out);
 
 // Moves the oldest queued records into the text area, oldest first, one display line each,
 // up to kDrainChars of message text, and lets producers waiting for room go on.

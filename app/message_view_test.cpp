@@ -4,6 +4,13 @@
 
 namespace {
 
+// The display line of a record, as the view receives it.
+Text DisplayLine(const Incoming& record) {
+    Text line;
+    AppendDisplayLine(record, line);
+    return line;
+}
+
 struct DisplayCase {
     int32_t ip;
     Text message;

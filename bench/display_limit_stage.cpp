@@ -3,7 +3,7 @@
 // (not timed); each drain is then timed through ShowIncoming (display lines and AddText), the
 // flush of the gathered appends into the widget, and one pass of the window system, which
 // paints. 2,000,000 lines from an empty area, so most of them meet the cap as in the
-// end-to-end runs.
+// end-to-end runs. The resident size at the end is the program's with the area full at its cap.
 #include <QCoreApplication>
 #include <string>
 
@@ -50,7 +50,7 @@ int DisplayLimitStage() {
         const int64_t start = NowNs();
         ShowIncoming();
         const int64_t drained = NowNs();
-        TextAreaEditor(textArea);  // Flushes what the drain gathered.
+        TextAreaView(textArea);  // The view catches up with what the drain appended.
         const int64_t flushed = NowNs();
         QCoreApplication::processEvents();
         const int64_t passed = NowNs();
@@ -66,5 +66,7 @@ int DisplayLimitStage() {
     Record("display_drain_ms", NsToMs(drainNs) / static_cast<double>(drains));
     Record("display_flush_ms", NsToMs(flushNs) / static_cast<double>(drains));
     Record("display_pass_ms", NsToMs(passNs) / static_cast<double>(drains));
+    // The area is full at its cap by now, and nothing else holds text: the view's own size.
+    Record("display_rss_full_mb", static_cast<double>(ResidentBytes()) / (1024.0 * 1024.0));
     EndBenchmark();
 }

@@ -1,7 +1,6 @@
 #include "bench/program_in_process.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
+#include <algorithm>
 #include <utility>
 
 #include "app/main_window.h"
@@ -22,11 +21,11 @@ namespace {
 constexpr int32_t kListenerWaitMs = 5000;
 constexpr int32_t kAcceptWaitMs = 5000;
 
-// Looked up once: TextAreaEditor flushes the gathered appends, which must not happen from
-// inside a flush.
-QTextDocument* Document() {
-    static QTextDocument* const document = TextAreaEditor(textArea)->document();
-    return document;
+// Looked up once: TextAreaView catches up with the appends, which must not happen from inside
+// a catch-up.
+MessageView* View() {
+    static MessageView* const view = TextAreaView(textArea);
+    return view;
 }
 
 }  // namespace
@@ -87,21 +86,20 @@ bool RunEventLoopUntil(const std::function<bool()>& done, int32_t timeoutMs,
 }
 
 void WatchTextArea(std::function<void(int32_t position, int32_t chars)> inserted) {
-    QObject::connect(Document(), &QTextDocument::contentsChange,
-                     [inserted = std::move(inserted)](int position, int, int added) {
-                         if (added > 0) inserted(position, added);
-                     });
+    View()->SetAppendObserver([inserted = std::move(inserted)](int64_t position, int64_t added) {
+        // Positions count from the oldest character still held, as TextAreaRange reads them.
+        const int64_t head = View()->Store().Head();
+        if (added > 0) {
+            inserted(static_cast<int32_t>(std::max(position, head) - head),
+                     static_cast<int32_t>(added));
+        }
+    });
 }
 
 Text TextAreaRange(int32_t position, int32_t chars) {
-    QTextCursor range(Document());
-    range.setPosition(position);
-    range.setPosition(position + chars, QTextCursor::KeepAnchor);
-    QString text = range.selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return ToText(text);
+    return ToText(View()->TextRange(position, static_cast<int64_t>(position) + chars));
 }
 
-int64_t TextAreaLength() { return Document()->characterCount() - 1; }
+int64_t TextAreaLength() { return View()->Length(); }
 
 void EndBenchmark() { EndProcess(); }

@@ -36,14 +36,15 @@ std::vector<std::unique_ptr<Sender>> ConnectSenders(int32_t port, int count, boo
 bool RunEventLoopUntil(const std::function<bool()>& done, int32_t timeoutMs,
                        const std::function<void(int32_t kind)>& after = {});
 
-// From now on calls inserted(position, chars) whenever text is inserted into the text area's
-// document, at the moment it is (inside the flush of the gathered appends).
+// From now on calls inserted(position, chars) whenever the text area's view catches up with
+// appended text (once per pass of the event loop), position counting from the oldest character
+// held.
 void WatchTextArea(std::function<void(int32_t position, int32_t chars)> inserted);
 
-// The characters of the text area's document from position on, line breaks as line feeds.
+// The characters of the text area from position on, line breaks as line feeds.
 Text TextAreaRange(int32_t position, int32_t chars);
 
-// Characters in the text area's document now.
+// Characters in the text area now.
 int64_t TextAreaLength();
 
 // Ends the process at once, with status 0, leaving the program's threads as they are.

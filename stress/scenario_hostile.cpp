@@ -37,14 +37,12 @@ std::string EveryByteLine() {
     return bytes;
 }
 
-// What the text area gives back for that line: one character per byte, CR gone. The editor's
-// plain text turns a no-break space (U+00A0) into a space, so it reads back as one.
+// What the text area gives back for that line: one character per byte, CR gone.
 Text EveryByteShown() {
     Text shown;
     for (const char byte : EveryByteLine()) {
         const auto code = static_cast<char16_t>(static_cast<unsigned char>(byte));
-        if (code == u'\r') continue;
-        shown.push_back(code == 0xA0 ? u' ' : code);
+        if (code != u'\r') shown.push_back(code);
     }
     return shown;
 }

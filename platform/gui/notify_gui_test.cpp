@@ -97,7 +97,7 @@ TEST_F(NotifyTest, FromAnotherThreadTheMainLoopKeepsRunningUntilOk) {
 }
 
 TEST_F(NotifyTest, OnTheMainThreadTheBoxBelongsToTheMainWindowAndFocusComesBack) {
-    QPlainTextEdit* editor = TextAreaEditor(area_);
+    MessageView* editor = TextAreaView(area_);
     editor->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, kSettleMs));
     QWidget* parent = nullptr;

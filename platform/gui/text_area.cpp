@@ -31,15 +31,15 @@ Gadget* CreateTextArea(int32_t x, int32_t y, int32_t width, int32_t height, Gadg
     return KeepGadget(std::move(gadget));
 }
 
-void AddText(Gadget* textArea, const Text& text) {
-    if (MessageView* view = AsView(textArea)) view->Append(ToQString(text));
+void AddText(Gadget* textArea, std::u16string_view text) {
+    if (MessageView* view = AsView(textArea)) view->Append(text);
 }
 
 void ReplaceText(Gadget* textArea, int32_t position, int32_t length, const Text& text,
                  int32_t units) {
     MessageView* view = AsView(textArea);
     if (!view || units != 1) return;
-    view->Replace(position, length, ToQString(text));
+    view->Replace(position, length, text);
 }
 
 void CopyTextSelection(Gadget* textArea) {
@@ -48,5 +48,7 @@ void CopyTextSelection(Gadget* textArea) {
 
 Text TextAreaText(Gadget* textArea) {
     MessageView* view = AsView(textArea);
-    return view ? ToText(view->AllText()) : Text();
+    if (!view) return Text();
+    view->Flush();
+    return view->Store().Text(view->Store().Head(), view->Store().End());
 }

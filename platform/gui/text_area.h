@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/gui/gadgets.h"
 #include "platform/text.h"
@@ -20,9 +21,10 @@
 constexpr int32_t kTextAreaLimit = 4'194'304;
 
 // Appends text at the very end, then puts the caret at the new end with nothing selected.
-// Appends made one after another without a return to the event loop may reach the widget as
-// one insert; whatever reads the area sees them all in order.
-void AddText(Gadget* textArea, const Text& text);
+// The text goes straight into the area's store, without a copy of its own, so a line may be
+// appended piece by piece; the caret, the screen and assistive technology catch up once per
+// pass of the event loop, and whatever reads the area sees every append in order.
+void AddText(Gadget* textArea, std::u16string_view text);
 
 // Replaces length characters from position by text and puts the caret after it. Units 1
 // counts characters, the only unit there is; any other does nothing. A negative length means

@@ -8,15 +8,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 
 #include "platform/gui/events.h"
 #include "platform/gui/gadgets.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/qt_access.h"
+#include "platform/gui/testing/text_areas.h"
 
 namespace {
 
@@ -31,41 +30,34 @@ class TextAreaTest : public testing::Test {
                                TextAreaWordWrap | TextAreaReadOnly);
         button_ = CreateButton(u"Exit", 0, ClientHeight(window_) - 40, 100, 40, window_);
         AddText(area_, ToText(kText));
-        editor_ = TextAreaEditor(area_);
-        GadgetWidget(window_)->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(GadgetWidget(window_)));
-        editor_->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor_->hasFocus(); }, kSettleMs));
+        editor_ = TextAreaView(area_);
+        ASSERT_TRUE(FocusTextArea(window_, area_, kSettleMs));
         Select(0, 0);
         DropEvents();
     }
 
-    void Select(int anchor, int position) {
-        QTextCursor cursor = editor_->textCursor();
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        editor_->setTextCursor(cursor);
-    }
+    void Select(int anchor, int position) { editor_->Select(anchor, position); }
 
     // A point just right of the caret position, in the viewport's coordinates: a click there
     // puts the caret at position.
     QPoint PointAt(int position) {
-        QTextCursor cursor = editor_->textCursor();
-        cursor.setPosition(position);
-        const QRect caret = editor_->cursorRect(cursor);
-        return QPoint(caret.x() + 1, caret.center().y());
+        const QRectF caret = editor_->CaretRect(position);
+        return QPoint(static_cast<int>(caret.x()) + 1, static_cast<int>(caret.center().y()));
     }
 
     QString Text() { return ToQString(TextAreaText(area_)); }
-    int Caret() { return editor_->textCursor().position(); }
-    QString Selected() { return editor_->textCursor().selectedText(); }
+    int Caret() { return static_cast<int>(TextAreaView(area_)->Caret()); }
+    QString Selected() { return TextAreaView(area_)->SelectedText(); }
     // The line at the top of the view.
-    QString TopLine() { return editor_->cursorForPosition(QPoint(2, 2)).block().text(); }
+    QString TopLine() {
+        MessageView* view = TextAreaView(area_);
+        return view->LineText(view->TopLine());
+    }
 
     Gadget* window_ = nullptr;
     Gadget* area_ = nullptr;
     Gadget* button_ = nullptr;
-    QPlainTextEdit* editor_ = nullptr;
+    MessageView* editor_ = nullptr;
 };
 
 TEST_F(TextAreaTest, KeysThatWouldChangeTheTextAreSwallowed) {
@@ -145,7 +137,7 @@ TEST_F(TextAreaTest, NavigationKeysMoveTheCaretAndSelectWithShift) {
         if (c.caret >= 0) {
             EXPECT_EQ(Caret(), c.caret);
         }
-        EXPECT_EQ(editor_->textCursor().blockNumber(), c.line);
+        EXPECT_EQ(editor_->LineOf(editor_->Caret()), c.line);
         EXPECT_EQ(Selected(), c.selected);
         EXPECT_EQ(Text(), kText);
     }
@@ -224,10 +216,12 @@ TEST_F(TextAreaTest, SelectionStaysVisibleWithoutFocusAndNothingIsDropped) {
     }
     EXPECT_FALSE(editor_->acceptDrops());
     EXPECT_FALSE(editor_->viewport()->acceptDrops());
-    EXPECT_FALSE(editor_->document()->isUndoRedoEnabled());
     EXPECT_EQ(editor_->accessibleName(), QStringLiteral("Messages"));
     EXPECT_EQ(editor_->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(editor_->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(editor_->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(editor_->WrapsLines());
+    EXPECT_FALSE(editor_->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(editor_->frameShadow(), QFrame::Sunken);
 }
 
 TEST_F(TextAreaTest, LeftPressInsideTheSelectionStartsANewOneInsteadOfADrag) {
@@ -254,19 +248,29 @@ TEST_F(TextAreaTest, AddTextAppendsAtTheEndAndDropsTheSelection) {
     EXPECT_TRUE(Selected().isEmpty());
 }
 
-TEST_F(TextAreaTest, AppendsInARowReachTheWidgetAsOneInsert) {
-    auto* widget = qobject_cast<QPlainTextEdit*>(GadgetWidget(area_));  // does not flush
-    QSignalSpy changes(widget->document(), &QTextDocument::contentsChange);
-    const int before = widget->document()->characterCount();
-    for (int i = 0; i < 100; ++i) AddText(area_, u"[From 10.0.0.7]\tline\n");
-    EXPECT_EQ(widget->document()->characterCount(), before) << "nothing handed over yet";
-    EXPECT_EQ(changes.count(), 0);
+TEST_F(TextAreaTest, AppendsInARowAreShownInOneCatchUp) {
+    auto* widget = static_cast<MessageView*>(GadgetWidget(area_));  // does not flush
+    const qsizetype before = widget->Length();
+    Select(0, 5);
+    DropEvents();
+    int64_t observed = 0;
+    widget->SetAppendObserver([&](int64_t, int64_t chars) { observed += chars; });
+    for (int i = 0; i < 100; ++i) {
+        AddText(area_, u"[From 10.0.0.7]\t");
+        AddText(area_, u"line\n");
+    }
+    EXPECT_EQ(widget->Length(), before + 100 * 21) << "in the store at once";
+    EXPECT_EQ(observed, 0);
+    EXPECT_EQ(widget->SelectedText(), QStringLiteral("alpha")) << "the view not caught up yet";
 
-    // The event loop hands them over before it sleeps, in order, as one insert.
+    // The event loop catches up before it sleeps, once for all: caret at the end, nothing
+    // selected.
     WaitEventWithin(0);
-    EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(widget->document()->characterCount(), before + 100 * 21);
-    EXPECT_TRUE(widget->toPlainText().endsWith(QStringLiteral("line\n[From 10.0.0.7]\tline\n")));
+    widget->SetAppendObserver(nullptr);
+    EXPECT_EQ(observed, 100 * 21);
+    EXPECT_EQ(widget->Caret(), widget->Length());
+    EXPECT_TRUE(widget->SelectedText().isEmpty());
+    EXPECT_TRUE(widget->AllText().endsWith(QStringLiteral("line\n[From 10.0.0.7]\tline\n")));
 }
 
 TEST_F(TextAreaTest, ReplaceTextClearsAndReplacesByCharacters) {
@@ -283,7 +287,7 @@ TEST_F(TextAreaTest, ReplaceTextClearsAndReplacesByCharacters) {
     ReplaceText(area_, 0, -1, u"", 1);
     EXPECT_EQ(Text(), QString());
     EXPECT_EQ(Caret(), 0);
-    EXPECT_EQ(editor_->document()->blockCount(), 1);
+    EXPECT_EQ(editor_->Store().LineCount(), 1);
 }
 
 TEST_F(TextAreaTest, CopyPutsExactlyTheSelectionOnTheClipboardAndFocusesTheArea) {
@@ -300,55 +304,44 @@ TEST_F(TextAreaTest, CopyPutsExactlyTheSelectionOnTheClipboardAndFocusesTheArea)
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->hasFocus(); }, kSettleMs));
 }
 
-// Numbered lines of 40 characters, line feed included.
-QString Lines(int first, int count) {
-    QString text;
-    text.reserve(count * 40);
-    for (int i = first; i < first + count; ++i) {
-        text += QStringLiteral("line %1").arg(i, 9, 10, QLatin1Char('0')).leftJustified(39, '.');
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
-
 TEST_F(TextAreaTest, AtTheLimitTheOldestWholeLinesGoAndTheNewestShow) {
     ReplaceText(area_, 0, -1, u"", 1);
     const int lines = kTextAreaLimit / 40;  // 104,857 lines fill all but 24 characters
-    AddText(area_, ToText(Lines(0, lines)));
+    AddText(area_, ToText(NumberedLines(0, lines)));
     ASSERT_EQ(Text().size(), lines * 40);
 
-    AddText(area_, ToText(Lines(lines, 1)));
+    AddText(area_, ToText(NumberedLines(lines, 1)));
     const QString text = Text();
     EXPECT_LE(text.size(), kTextAreaLimit);
     EXPECT_LE(text.size(), kTextAreaLimit / 8 * 7 + 40) << "trimmed in one large step";
     EXPECT_TRUE(text.startsWith(QStringLiteral("line "))) << "only whole lines go";
-    EXPECT_TRUE(text.endsWith(Lines(lines, 1))) << "the newest line shows";
+    EXPECT_TRUE(text.endsWith(NumberedLines(lines, 1))) << "the newest line shows";
     EXPECT_EQ(text.size() % 40, 0);
     EXPECT_EQ(Caret(), text.size());
 
     // One append larger than the whole limit keeps its own newest whole lines.
-    AddText(area_, ToText(Lines(0, lines + 1000)));
+    AddText(area_, ToText(NumberedLines(0, lines + 1000)));
     const QString flood = Text();
     EXPECT_LE(flood.size(), kTextAreaLimit);
     EXPECT_TRUE(flood.startsWith(QStringLiteral("line ")));
-    EXPECT_TRUE(flood.endsWith(Lines(lines + 999, 1)));
+    EXPECT_TRUE(flood.endsWith(NumberedLines(lines + 999, 1)));
 }
 
 TEST_F(TextAreaTest, ViewFollowsTheEndUnlessTheUserScrolledUp) {
     ReplaceText(area_, 0, -1, u"", 1);
-    AddText(area_, ToText(Lines(0, 500)));
-    QScrollBar* bar = TextAreaEditor(area_)->verticalScrollBar();
+    AddText(area_, ToText(NumberedLines(0, 500)));
+    QScrollBar* bar = TextAreaView(area_)->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, kSettleMs));
     EXPECT_EQ(bar->value(), bar->maximum());
 
-    AddText(area_, ToText(Lines(500, 100)));
-    TextAreaEditor(area_);
+    AddText(area_, ToText(NumberedLines(500, 100)));
+    TextAreaView(area_);
     EXPECT_EQ(bar->value(), bar->maximum()) << "at the end, the view follows";
 
     bar->setValue(bar->maximum() / 2);
     const QString reading = TopLine();
-    AddText(area_, ToText(Lines(600, 100)));
-    TextAreaEditor(area_);
+    AddText(area_, ToText(NumberedLines(600, 100)));
+    TextAreaView(area_);
     EXPECT_LT(bar->value(), bar->maximum());
     EXPECT_EQ(TopLine(), reading) << "scrolled up, the view stays";
 }
@@ -356,14 +349,14 @@ TEST_F(TextAreaTest, ViewFollowsTheEndUnlessTheUserScrolledUp) {
 TEST_F(TextAreaTest, TrimmingKeepsTheLineTheUserIsReading) {
     ReplaceText(area_, 0, -1, u"", 1);
     const int lines = kTextAreaLimit / 40;
-    AddText(area_, ToText(Lines(0, lines)));
-    QScrollBar* bar = TextAreaEditor(area_)->verticalScrollBar();
+    AddText(area_, ToText(NumberedLines(0, lines)));
+    QScrollBar* bar = TextAreaView(area_)->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, kSettleMs));
     // Reading a line in the newest eighth, which the trim keeps.
     bar->setValue(bar->maximum() - 1000);
     const QString reading = TopLine();
-    AddText(area_, ToText(Lines(lines, 10)));
-    ASSERT_LT(TextAreaEditor(area_)->document()->characterCount(), kTextAreaLimit / 8 * 7 + 500);
+    AddText(area_, ToText(NumberedLines(lines, 10)));
+    ASSERT_LT(TextAreaView(area_)->Length(), kTextAreaLimit / 8 * 7 + 500);
     EXPECT_EQ(TopLine(), reading);
 }
 

@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
@@ -34,22 +33,16 @@ void ResizeWindow(Gadget* window, int32_t width, int32_t height) {
 void ClickButton(Gadget* button) { QTest::mouseClick(GadgetWidget(button), Qt::LeftButton); }
 
 void RightClickTextArea(Gadget* textArea, int32_t x, int32_t y) {
-    QWidget* viewport = TextAreaEditor(textArea)->viewport();
+    QWidget* viewport = TextAreaView(textArea)->viewport();
     QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(x, y));
     QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(x, y));
 }
 
 void SelectText(Gadget* textArea, int32_t position, int32_t length) {
-    QPlainTextEdit* editor = TextAreaEditor(textArea);
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(position);
-    cursor.setPosition(position + length, QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
+    TextAreaView(textArea)->Select(position, position + length);
 }
 
-Text SelectedText(Gadget* textArea) {
-    return ToText(TextAreaEditor(textArea)->textCursor().selectedText());
-}
+Text SelectedText(Gadget* textArea) { return ToText(TextAreaView(textArea)->SelectedText()); }
 
 void SetClipboardText(const Text& text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
 
