@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "app/message_view.h"
+#include "app/messages.h"
 #include "app/startup.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testing/drive.h"

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
-#include "app/message_view.h"
+#include "app/messages.h"
 #include "app/shutdown.h"
 #include "platform/gui/events.h"
 #include "receiver/incoming.h"

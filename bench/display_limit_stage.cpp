@@ -6,9 +6,10 @@
 // end-to-end runs. The resident size at the end is the program's with the area full at its cap.
 #include <QCoreApplication>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
-#include "app/message_view.h"
+#include "app/messages.h"
 #include "bench/monotonic.h"
 #include "bench/process_usage.h"
 #include "bench/program_in_process.h"
@@ -22,16 +23,18 @@ namespace {
 
 constexpr int32_t kLoopbackIp = 0x7F000001;
 
-// Queues count messages of sender 0 from line first on, as connection threads would.
+// Queues count messages of sender 0 from line first on, as connection threads would. The
+// queue is empty whenever this runs, since each drain takes all of it, so the batch goes in at
+// once even though this is the main thread.
 void Queue(uint64_t first, uint64_t count) {
     char line[kLineBytes];
-    LockMutex(incomingMutex);
+    std::vector<Text> messages;
+    messages.reserve(count);
     for (uint64_t seq = first; seq < first + count; ++seq) {
         FormatLine(line, 0, seq, 0);
-        incomingList.push_back({kLoopbackIp, Latin1Text(std::string_view(line, kMessageChars))});
-        incomingCost += IncomingCost(kMessageChars);
+        messages.push_back(Latin1Text(std::string_view(line, kMessageChars)));
     }
-    UnlockMutex(incomingMutex);
+    AddIncomingBatch(kLoopbackIp, messages);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "platform/process.h"
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
-#include "receiver/server.h"
+#include "receiver/listener.h"
 
 namespace {
 
@@ -48,15 +48,7 @@ int32_t ListenerPort() {
 }
 
 bool WaitConnectionThreads(size_t count, int32_t timeoutMs) {
-    return WaitUntil(
-        [count] {
-            if (connectionThreadsMutex == nullptr) return false;
-            LockMutex(connectionThreadsMutex);
-            const size_t running = connectionThreads.size();
-            UnlockMutex(connectionThreadsMutex);
-            return running >= count;
-        },
-        timeoutMs);
+    return WaitUntil([count] { return ConnectionCount() >= count; }, timeoutMs);
 }
 
 std::vector<std::unique_ptr<Sender>> ConnectSenders(int32_t port, int count, bool noDelay) {

@@ -26,8 +26,8 @@ int32_t ListenerPort();
 bool WaitConnectionThreads(size_t count, int32_t timeoutMs);
 
 // Connects count senders (numbered 0 to count - 1) to port one after the other, each once the
-// listener has taken the one before, since it accepts one connection per cycle. Returns them
-// all, or none when one fails. Any thread.
+// listener has taken the one before, so that the senders are numbered in the order of their
+// threads. Returns them all, or none when one fails. Any thread.
 std::vector<std::unique_ptr<Sender>> ConnectSenders(int32_t port, int count, bool noDelay);
 
 // Takes events and hands each to HandleEvent, as RunEventLoop does, until done() is true after

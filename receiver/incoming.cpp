@@ -1,14 +1,18 @@
 #include "receiver/incoming.h"
 
+#include <deque>
 #include <utility>
 
 #include "receiver/quit_flag.h"
 
 Mutex* incomingMutex = nullptr;
-std::deque<Incoming> incomingList;
-int64_t incomingCost = 0;
 
 namespace {
+
+// The records not yet shown, oldest first.
+std::deque<Incoming> incomingList GUARDED_BY(incomingMutex);
+// Sum of IncomingCost over the records in incomingList.
+int64_t incomingCost GUARDED_BY(incomingMutex) = 0;
 
 // The producers waiting for room, first come first, each by the condition it sleeps on.
 std::deque<Condition*> roomWaiters GUARDED_BY(incomingMutex);
@@ -90,8 +94,6 @@ void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) {
     }
     messages.clear();
 }
-
-void IncomingDrained() { WakeFirstWaiter(); }
 
 size_t TakeIncoming(int64_t maxChars, const std::function<void(Incoming& record)>& take) {
     LockMutex(incomingMutex);

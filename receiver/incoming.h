@@ -45,9 +45,6 @@ constexpr int32_t kRoomWaitMs = 50;
 // so that the lock analysis can check who may hold it.
 extern Mutex* incomingMutex;
 
-// Until every drain goes through TakeIncoming, the queue's list and cost stay reachable here.
-#include "receiver/incoming_globals.h"  // IWYU pragma: export
-
 // Creates incomingMutex. Main thread, once, before any producer starts.
 void CreateIncoming();
 

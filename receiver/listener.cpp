@@ -14,10 +14,11 @@ int32_t serverPort = 8088;
 
 // Made during static initialisation, so that any thread may count the registry at any time.
 Mutex* connectionThreadsMutex = CreateMutex();
-// The handles of the running connection threads, oldest first.
-std::list<Thread*> connectionThreads GUARDED_BY(connectionThreadsMutex);
 
 namespace {
+
+// The handles of the running connection threads, oldest first.
+std::list<Thread*> connectionThreads GUARDED_BY(connectionThreadsMutex);
 
 constexpr int32_t kCycleMs = 50;
 // Room for the connections of a burst that arrive within one cycle. With room for only a few,

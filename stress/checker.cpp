@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "app/main_window.h"
-#include "app/message_view.h"
+#include "app/messages.h"
 #include "platform/gui/text_area.h"
 #include "platform/line_scan.h"
 

@@ -61,5 +61,3 @@ bool WaitClosedByServer(LoopbackClient& client, int32_t timeoutMs) {
     tally.Fail("a connection the server did not close");
     return false;
 }
-
-size_t RegisteredConnections() { return ConnectionCount(); }

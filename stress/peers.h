@@ -39,6 +39,3 @@ bool WaitShown(const Sender& sender, int64_t count, int32_t timeoutMs = 60'000);
 // Waits until the server has closed client's connection; counts a failure when it has not
 // after timeoutMs.
 bool WaitClosedByServer(LoopbackClient& client, int32_t timeoutMs = 30'000);
-
-// Returns how many connection threads the listener has registered now.
-size_t RegisteredConnections();

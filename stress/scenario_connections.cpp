@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "receiver/listener.h"
 #include "stress/checker.h"
 #include "stress/figures.h"
 #include "stress/peers.h"
@@ -40,7 +41,7 @@ void RunConnections(bool) {
     for (int64_t i = 0; i < openCount; ++i) {
         WaitShown(SenderOf(firstOpen + static_cast<int32_t>(i)), 1, inTime);
     }
-    AddNote("open at once: " + std::to_string(RegisteredConnections()));
+    AddNote("open at once: " + std::to_string(ConnectionCount()));
 
     // Every connection is open now: each sends the rest of its lines, then half-closes and
     // waits for the program to close its side.

@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/testing/wait_until.h"
+#include "receiver/listener.h"
 #include "stress/checker.h"
 #include "stress/figures.h"
 #include "stress/peers.h"
@@ -105,7 +106,7 @@ void RunGathering(int32_t first, int64_t count) {
         clients[static_cast<size_t>(i)] = Connect(SenderOf(first + static_cast<int32_t>(i)).ip);
     });
     const bool allIn = WaitUntil(
-        [&] { return static_cast<int64_t>(RegisteredConnections()) >= count; }, kLastLineMs);
+        [&] { return static_cast<int64_t>(ConnectionCount()) >= count; }, kLastLineMs);
     const uint32_t inAt = MilliSecs() - start;
     if (!allIn) tally.Fail("the connections were not all taken in");
     const int64_t perPeer = (ResidentKiB() - before) / count;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/testing/wait_until.h"
+#include "receiver/listener.h"
 #include "stress/checker.h"
 #include "stress/figures.h"
 #include "stress/peers.h"
@@ -110,14 +111,14 @@ void RunHostile(bool) {
                 behaviour == Behaviour::EveryByte) {
                 WaitShown(earlier, behaviour == Behaviour::ResetMidLine ? 1 : earlier.sent.load());
             } else {
-                WaitUntil([] { return RegisteredConnections() < kWaiting; }, 2'000);
+                WaitUntil([] { return ConnectionCount() < kWaiting; }, 2'000);
             }
         }
         RunPeer(i);
     }
     // Every connection has ended on the peer's side: the program must end each of its threads.
-    const bool drained = WaitUntil([] { return RegisteredConnections() == 0; }, 30'000);
-    AddNote("connection threads left: " + std::to_string(RegisteredConnections()));
+    const bool drained = WaitUntil([] { return ConnectionCount() == 0; }, 30'000);
+    AddNote("connection threads left: " + std::to_string(ConnectionCount()));
     if (!drained) tally.Fail("connection threads were left running");
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/testing/wait_until.h"
+#include "receiver/listener.h"
 #include "stress/checker.h"
 #include "stress/figures.h"
 #include "stress/peers.h"
@@ -34,8 +35,8 @@ void RunIdle(bool) {
     }
     const auto inTime = static_cast<int32_t>(idleCount * 100 + 30'000);
     const bool allIn = WaitUntil(
-        [] { return static_cast<int64_t>(RegisteredConnections()) >= idleCount; }, inTime);
-    AddNote("idle connections open: " + std::to_string(RegisteredConnections()));
+        [] { return static_cast<int64_t>(ConnectionCount()) >= idleCount; }, inTime);
+    AddNote("idle connections open: " + std::to_string(ConnectionCount()));
     if (!allIn) tally.Fail("the idle connections were not all taken in");
 
     std::vector<std::thread> talkers;

@@ -1,4 +1,4 @@
-// The message view: how a received line is shown, and the commands that act on the text area.
+// The messages: how a received line is shown, and the commands that act on the text area.
 // Main thread only.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "app/message_view.h"
+#include "app/messages.h"
 
 #include "app/main_window.h"
 #include "platform/gui/text_area.h"
@@ -37,21 +37,13 @@ Text DottedIp(int32_t ip) {
 }
 
 void ShowIncoming() {
-    LockMutex(incomingMutex);
-    int64_t shown = 0;
     // One buffer for every line, so that a line costs no allocation of its own.
     static Text line;
-    while (!incomingList.empty() && shown < kDrainChars) {
-        const Incoming& record = incomingList.front();
+    TakeIncoming(kDrainChars, [](Incoming& record) {
         line.clear();
         AppendDisplayLine(record, line);
         AddText(textArea, line);
-        shown += static_cast<int64_t>(record.message.size());
-        incomingCost -= IncomingCost(record.message.size());
-        incomingList.pop_front();
-    }
-    if (shown > 0) IncomingDrained();
-    UnlockMutex(incomingMutex);
+    });
 }
 
 Text ServerIP() {

@@ -1,4 +1,4 @@
-#include "app/message_view.h"
+#include "app/messages.h"
 
 #include <gtest/gtest.h>
 
