@@ -2,8 +2,8 @@
 
 #include "app/main_window.h"
 #include "platform/gui/text_area.h"
-#include "platform/notify.h"
 #include "platform/interface_address.h"
+#include "platform/notify.h"
 #include "platform/resolver.h"
 
 namespace {

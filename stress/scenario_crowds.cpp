@@ -105,8 +105,8 @@ void RunGathering(int32_t first, int64_t count) {
     OnWorkers(count, kWorkers, [&](int64_t i) {
         clients[static_cast<size_t>(i)] = Connect(SenderOf(first + static_cast<int32_t>(i)).ip);
     });
-    const bool allIn = WaitUntil(
-        [&] { return static_cast<int64_t>(ConnectionCount()) >= count; }, kLastLineMs);
+    const bool allIn =
+        WaitUntil([&] { return static_cast<int64_t>(ConnectionCount()) >= count; }, kLastLineMs);
     const uint32_t inAt = MilliSecs() - start;
     if (!allIn) tally.Fail("the connections were not all taken in");
     const int64_t perPeer = (ResidentKiB() - before) / count;

@@ -34,8 +34,8 @@ void RunIdle(bool) {
             idle.push_back(std::move(client));
     }
     const auto inTime = static_cast<int32_t>(idleCount * 100 + 30'000);
-    const bool allIn = WaitUntil(
-        [] { return static_cast<int64_t>(ConnectionCount()) >= idleCount; }, inTime);
+    const bool allIn =
+        WaitUntil([] { return static_cast<int64_t>(ConnectionCount()) >= idleCount; }, inTime);
     AddNote("idle connections open: " + std::to_string(ConnectionCount()));
     if (!allIn) tally.Fail("the idle connections were not all taken in");
 

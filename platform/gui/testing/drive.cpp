@@ -26,8 +26,8 @@ void ResizeWindow(Gadget* window, int32_t width, int32_t height) {
     widget->resize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
     // A window system that refuses the size leaves the client area as it was; the test that
     // asked then sees that.
-    static_cast<void>(QTest::qWaitFor([&] { return WindowClient(window)->size() != before; },
-                                      kResizeDeadlineMs));
+    static_cast<void>(
+        QTest::qWaitFor([&] { return WindowClient(window)->size() != before; }, kResizeDeadlineMs));
 }
 
 void ClickButton(Gadget* button) { QTest::mouseClick(GadgetWidget(button), Qt::LeftButton); }
