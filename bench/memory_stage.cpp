@@ -5,7 +5,6 @@
 // would add megabytes there.
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/monotonic.h"
@@ -13,6 +12,7 @@
 #include "bench/program_in_process.h"
 #include "bench/results.h"
 #include "bench/sender.h"
+#include "bench/sending_threads.h"
 #include "bench/stages.h"
 #include "bench/statistics.h"
 #include "platform/gui/text_area.h"
@@ -40,9 +40,7 @@ int MemoryStage(int32_t floodSeconds) {
     WatchTextArea([&appended](int32_t, int32_t chars) { appended += chars; });
 
     std::atomic<bool> stop{false};
-    for (auto& sender : senders) {
-        std::thread([&sender, &stop] { sender->Flood(stop); }).detach();
-    }
+    StartFlood(senders, stop);
     const int64_t start = NowNs();
     int64_t nextSampleAt = start + 1'000'000'000;
     bool atCap = false;

@@ -1,6 +1,7 @@
 // The program as a whole, each run in a child process: the idle cost of the real binary, and
 // through harkenwire_probe (the same start-up with timing hooks) the time to the first paint
-// and from a click on "Exit" to the end of the process, without and with an idle connection;
+// and from a click on "Exit" to the end of the process, without a connection, with an idle one
+// and under a flood from 8 connections;
 // beside them what a bare wake-up and loading the libraries cost on this machine.
 #include <poll.h>
 #include <unistd.h>
@@ -150,5 +151,6 @@ int ProgramStage(const char* bin) {
     MeasureLibraries(folder + "/bench/harkenwire_empty");
     MeasureExit(probe, "exit", kExitRuns, "exit");
     MeasureExit(probe, "exit-idle", kIdleExitRuns, "exit_idle");
+    MeasureExit(probe, "exit-flood", kExitRuns, "exit_flood");
     return 0;
 }

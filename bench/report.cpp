@@ -89,6 +89,7 @@ const std::vector<Row> kRows = {
      nullptr},
     {"Exit to process end, no connection", "exit_ms", "ms", Goal::None, 0, nullptr},
     {"Exit to process end, idle connection", "exit_idle_ms", "ms", Goal::None, 0, nullptr},
+    {"Exit to process end, 8-client flood", "exit_flood_ms", "ms", Goal::AtMost, 150, nullptr},
 };
 
 std::optional<double> Find(const std::map<std::string, double>& results, const std::string& key) {

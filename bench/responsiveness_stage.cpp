@@ -14,6 +14,7 @@
 #include "bench/program_in_process.h"
 #include "bench/results.h"
 #include "bench/sender.h"
+#include "bench/sending_threads.h"
 #include "bench/stages.h"
 #include "bench/statistics.h"
 #include "platform/gui/events.h"
@@ -37,9 +38,7 @@ int ResponsivenessStage() {
     const ClickTarget* clear = AimAt(clearButton);
 
     std::atomic<bool> stop{false};
-    for (auto& sender : senders) {
-        std::thread([&sender, &stop] { sender->Flood(stop); }).detach();
-    }
+    StartFlood(senders, stop);
     // Let the flood fill the queue and the text area first.
     RunEventLoopUntil([] { return false; }, kFloodWarmUpMs);
 

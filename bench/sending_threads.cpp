@@ -30,3 +30,9 @@ int64_t SendingThreads::Join() {
     for (std::thread& thread : threads_) thread.join();
     return cpuNs_;
 }
+
+void StartFlood(std::vector<std::unique_ptr<Sender>>& senders, const std::atomic<bool>& stop) {
+    for (auto& sender : senders) {
+        std::thread([sender = sender.get(), &stop] { sender->Flood(stop); }).detach();
+    }
+}

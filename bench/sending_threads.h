@@ -1,6 +1,7 @@
 // One thread per sender, each writing its share of lines as fast as it can once released, and
 // timing the CPU it used, so that a benchmark can tell its own clients' cost from the
-// program's. Main thread only.
+// program's; or, for a flood with no end set, one thread per sender writing until told to stop.
+// Main thread only.
 #pragma once
 
 #include <atomic>
@@ -33,3 +34,8 @@ class SendingThreads {
     std::atomic<int64_t> cpuNs_{0};
     std::vector<std::thread> threads_;
 };
+
+// Starts one detached thread per sender that writes lines as fast as it can (Sender::Flood)
+// until stop is set or its connection fails. The senders and stop must outlive the threads; a
+// thread still writing when the process ends ends with it.
+void StartFlood(std::vector<std::unique_ptr<Sender>>& senders, const std::atomic<bool>& stop);
