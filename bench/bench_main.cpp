@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     const char* argument = argc > 3 ? argv[3] : "";
     if (stage == "report") return argc > 3 ? PrintReport(argv[2], argv[3]) : 2;
     SetResultsFile(argv[2]);
+    if (stage == "pauses") return PausesStage();
     if (stage == "throughput") return ThroughputStage(std::atoi(argument));
     if (stage == "display-limit") return DisplayLimitStage();
     if (stage == "network-limit") return NetworkLimitStage();

@@ -90,6 +90,9 @@ const std::vector<Row> kRows = {
     {"Exit to process end, no connection", "exit_ms", "ms", Goal::None, 0, nullptr},
     {"Exit to process end, idle connection", "exit_idle_ms", "ms", Goal::None, 0, nullptr},
     {"Exit to process end, 8-client flood", "exit_flood_ms", "ms", Goal::AtMost, 150, nullptr},
+    {"Machine: stops of a busy thread > 5 ms", "pauses_per_s", "/s", Goal::None, 0, nullptr},
+    {"  longest stop", "pauses_longest_ms", "ms", Goal::None, 0, nullptr},
+    {"  share of the time stopped", "pauses_share_percent", "%", Goal::None, 0, nullptr},
 };
 
 std::optional<double> Find(const std::map<std::string, double>& results, const std::string& key) {

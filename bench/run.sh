@@ -52,6 +52,7 @@ stage() {
 
 echo "cores $(nproc)" >>"$results"
 load start
+stage pauses 20 pauses
 stage throughput-1 120 throughput 1
 stage throughput-8 120 throughput 8
 stage throughput-64 120 throughput 64

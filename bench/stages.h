@@ -9,6 +9,10 @@
 // Lines in all per end-to-end run and per limit run.
 constexpr uint64_t kTotalLines = 2'000'000;
 
+// How often the machine stops a busy thread for over 5 ms, the longest stop, and the share of
+// the time lost to stops, over five seconds of spinning ("pauses_...").
+int PausesStage();
+
 // End-to-end throughput, the given number of senders sharing kTotalLines lines (keys
 // "e2e_<clients>_...").
 int ThroughputStage(int clients);
