@@ -9,22 +9,10 @@
 #include "app/startup.h"
 #include "platform/gui/gadgets.h"
 #include "platform/gui/testing/drive.h"
+#include "platform/gui/testing/rect.h"
 #include "platform/testing/scratch.h"
 
 namespace {
-
-struct Rect {
-    int32_t x, y, width, height;
-    bool operator==(const Rect&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-    return out << "(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
-}
-
-Rect Placed(Gadget* gadget) {
-    return {GadgetX(gadget), GadgetY(gadget), GadgetWidth(gadget), GadgetHeight(gadget)};
-}
 
 TEST(StartUp, AClientAreaLowerThanTheButtonRowLaysOutRightOnceEnlarged) {
     ScratchFolder home;

@@ -10,19 +10,11 @@
 #include "platform/gui/gadgets.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/qt_access.h"
+#include "platform/gui/testing/rect.h"
 
 namespace {
 
 constexpr int kSettleMs = 2000;
-
-struct Rect {
-    int32_t x, y, width, height;
-    bool operator==(const Rect&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-    return out << "(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
-}
 
 Rect Recorded(Gadget* window) {
     return {WindowX(window), WindowY(window), WindowWidth(window), WindowHeight(window)};
@@ -31,10 +23,6 @@ Rect Recorded(Gadget* window) {
 Rect Frame(Gadget* window) {
     const QRect frame = GadgetWidget(window)->windowHandle()->frameGeometry();
     return {frame.x(), frame.y(), frame.width(), frame.height()};
-}
-
-Rect Placed(Gadget* gadget) {
-    return {GadgetX(gadget), GadgetY(gadget), GadgetWidth(gadget), GadgetHeight(gadget)};
 }
 
 Rect AvailableScreen() {
