@@ -5,8 +5,8 @@
 
 #include "platform/gui/qt/gadget.h"
 #include "platform/gui/qt/qt_text.h"
-#include "platform/gui/window_limits.h"
 #include "platform/gui/qt/window_widget.h"
+#include "platform/gui/window_limits.h"
 
 namespace {
 
