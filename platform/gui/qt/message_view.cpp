@@ -193,7 +193,9 @@ void MessageView::Measure() {
     measured_ = true;
     dpr_ = dpr;
     QPaintDevice* device = viewport();
-    const QFont font = this->font();
+    // Each character is placed at its own advance, so pairs are neither kerned nor joined.
+    QFont font = this->font();
+    font.setKerning(false);
     const QFontMetricsF metrics(font, device);
     rawFont_ = QRawFont::fromFont(font);
     ViewMetrics measured;
@@ -201,8 +203,10 @@ void MessageView::Measure() {
     for (int c = 1; c < 256; ++c) characters += QChar(c);
     const QList<quint32> glyphs = rawFont_.glyphIndexesForString(characters);
     for (int c = 1; c < 256; ++c) {
-        // Each character's advance as it advances in a run, not its ink's width.
-        measured.advances.of[static_cast<size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+        // Each character's advance as it advances in a run, not its ink's width: a soft
+        // hyphen, for one, takes no room inside a run.
+        const QString alone(QChar(static_cast<char16_t>(c)));
+        measured.advances.of[static_cast<size_t>(c)] = metrics.horizontalAdvance(alone);
         glyphs_[static_cast<size_t>(c)] =
             c - 1 < glyphs.size() ? glyphs[static_cast<qsizetype>(c - 1)] : 0;
     }
@@ -477,8 +481,11 @@ void MessageView::paintEvent(QPaintEvent*) {
         painter.setPen(colour);
         for (int64_t i = from; i < to; ++i) {
             const char16_t c = store.At(head + i);
-            if (c == u'\t' || c == u' ') continue;
             const double x = row.x[static_cast<size_t>(i - row.from)];
+            // Blanks, tabs and what takes no room in a run show nothing.
+            if (c == u' ' || c == u'\t' || row.x[static_cast<size_t>(i - row.from) + 1] == x) {
+                continue;
+            }
             const quint32 glyph = c < 256 ? glyphs_[c] : 0;
             if (glyph != 0) {
                 glyphs.append(glyph);
