@@ -133,6 +133,34 @@ TEST_F(MessageViewTest, WheelAndScrollBarMoveTheViewNotTheCaret) {
     EXPECT_EQ(TopLine(), NumberedLines(0, 1).chopped(1));
 }
 
+TEST_F(MessageViewTest, ScrollBarCountsRowsAndItsThumbReachesEveryRowOfAVeryLongLine) {
+    QString line;
+    for (int i = 0; i < 100'000; ++i) line += QChar(u'a' + i % 26);
+    Add(QStringLiteral("before\n") + line + QStringLiteral("\nafter"));
+    view_->repaint();
+    QScrollBar* bar = view_->verticalScrollBar();
+    const auto [rowStart, rowEnd] = view_->RowAt(7);
+    const int rows = static_cast<int>(100'000 / (rowEnd - rowStart));
+    EXPECT_GE(bar->maximum(), rows - bar->pageStep()) << "the range counts rows, not lines";
+    // A click in the groove shows next the row that was below the last whole row on screen.
+    bar->setValue(10);
+    const double rowHeight = view_->CharacterRect(view_->OffsetAt(QPointF(5, 5))).height();
+    const qsizetype below =
+        view_->OffsetAt(QPointF(5, kViewMargin + bar->pageStep() * rowHeight + 1));
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), 10 + bar->pageStep());
+    EXPECT_EQ(view_->OffsetAt(QPointF(5, 5)), below);
+    // Every value of the bar, as dragging the thumb gives them, shows the next row at the top.
+    qsizetype last = 0;
+    for (int value = 1; value < bar->maximum(); ++value) {
+        bar->setValue(value);
+        const qsizetype top = view_->OffsetAt(QPointF(5, 5));
+        ASSERT_GT(top, last) << "value " << value;
+        ASSERT_EQ(bar->value(), value);
+        last = top;
+    }
+}
+
 TEST_F(MessageViewTest, MouseSelectsWordsLinesAndExtendsWithShift) {
     Add(QStringLiteral("alpha beta gamma\nsecond line here\n"));
     QWidget* viewport = view_->viewport();
