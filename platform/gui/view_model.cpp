@@ -1,5 +1,6 @@
 #include "platform/gui/view_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -344,11 +345,18 @@ void CopySelection(ViewModel& model) {
 
 // ---- layout and scrolling -------------------------------------------------------------------
 
-void SetMetrics(ViewModel& model, const ViewMetrics& metrics) {
+bool SetMetrics(ViewModel& model, const ViewMetrics& metrics) {
+    const Advances& advances = metrics.advances;
+    const auto valid = [](double advance) { return std::isfinite(advance) && advance >= 0; };
+    if (!std::all_of(advances.of.begin(), advances.of.end(), valid) || !valid(advances.wide) ||
+        !(advances.tabStop > 0) || !std::isfinite(advances.tabStop) || !(metrics.rowHeight > 0) ||
+        !std::isfinite(metrics.rowHeight) || !std::isfinite(metrics.ascent)) {
+        return false;
+    }
     model.metrics = metrics;
-    model.measured = true;
     ForgetLayout(model);
     Changed(model);
+    return true;
 }
 
 void SetViewSize(ViewModel& model, double width, double height) {

@@ -111,7 +111,6 @@ struct ViewModel {
 
     // Layout, valid for the metrics and the width.
     ViewMetrics metrics;
-    bool measured = false;
     double viewWidth = 0;  // the viewport
     double viewHeight = 0;
     struct Rows {
@@ -138,7 +137,6 @@ struct ViewModel {
     int64_t topLine = 0;
     int64_t topRow = 0;
     double scrollX = 0;  // without word wrap, how far the text is scrolled left
-    int64_t reportedBarValue = -1;
 
     // Mouse selection.
     enum class Unit { None, Character, Word, Line };
@@ -180,8 +178,10 @@ void Select(ViewModel& model, int64_t anchor, int64_t caret);
 void CopySelection(ViewModel& model);
 
 // ---- layout and scrolling (view_model.cpp) ----
-// New metrics (font or pixel ratio changed): every row is laid out again.
-void SetMetrics(ViewModel& model, const ViewMetrics& metrics);
+// New metrics (font or pixel ratio changed): every row is laid out again. Metrics that break
+// their rules (an advance below 0 or not finite, a tab stop, a row height not above 0) are
+// refused: the call returns false and the model keeps the metrics it had.
+bool SetMetrics(ViewModel& model, const ViewMetrics& metrics);
 // The viewport's size.
 void SetViewSize(ViewModel& model, double width, double height);
 // The rows on screen, top down, for the painter; also frees what the screen no longer needs.
