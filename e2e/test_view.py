@@ -149,23 +149,24 @@ class ViewTest(ProgramTest):
         wait_until(lambda: desktop.clipboard("primary") == "ne\n", 5,
                    "Shift+Left makes it primary")
 
-    def test_triple_click_and_shift_end_select_what_the_user_sees(self):
+    def test_triple_click_selects_the_line_with_its_line_feed(self):
         self.start()
-        run = "".join(chr(ord("a") + n % 26) for n in range(400))
-        text = self.show(["first line", run])
+        self.show(["first line", "second line"])
         desktop = self.program.desktop
-        area, _ = self.areas()
-        boxes = self.ask(["extents", 0, 1])[0]
-        x, y = boxes[0][0] + 3, boxes[0][1] + boxes[0][3] // 2
+        x, y, _, height = self.ask(["extents", 0, 1])[0][0]
 
         def triple_click():
             self.program.activate()
-            desktop.xdotool("mousemove", x, y, "click", "--repeat", 3, "--delay", 80, 1)
+            desktop.xdotool("mousemove", x + 3, y + height // 2, "click", "--repeat", 3,
+                            "--delay", 80, 1)
             desktop.key("ctrl+c")
 
         self.assertEqual(desktop.clipboard_after(triple_click), display_line(SENDER, "first line"))
 
-        # The run's rows break inside it: Shift+End from a row's start takes the whole row.
+    def test_shift_end_on_a_row_broken_inside_a_word_takes_the_whole_row(self):
+        self.start()
+        run = "".join(chr(ord("a") + n % 26) for n in range(400))
+        text = self.show(["first line", run])
         rows = self.rows(len(text))
         down = next(index for index, (start, end) in enumerate(rows)
                     if text[start - 1].isalpha() and end < len(text))
@@ -173,6 +174,7 @@ class ViewTest(ProgramTest):
 
         def select_row():
             self.program.click_text()
-            desktop.key("ctrl+Home", *["Down"] * down, "Home", "shift+End", "ctrl+c")
+            self.program.desktop.key("ctrl+Home", *["Down"] * down, "Home", "shift+End",
+                                     "ctrl+c")
 
-        self.assertEqual(desktop.clipboard_after(select_row), text[start:end])
+        self.assertEqual(self.program.desktop.clipboard_after(select_row), text[start:end])

@@ -71,10 +71,11 @@ struct ViewScrollBar {
     bool operator==(const ViewScrollBar&) const = default;
 };
 
-// A box in the viewport's coordinates; empty when its width or height is 0.
+// A box in the viewport's coordinates; empty (no height) when it is not on screen. A character
+// that takes no room in a run, such as a soft hyphen, has a box of width 0 where it stands.
 struct ViewBox {
     double x = 0, y = 0, width = 0, height = 0;
-    bool Empty() const { return width <= 0 || height <= 0; }
+    bool Empty() const { return height <= 0; }
     bool operator==(const ViewBox&) const = default;
 };
 

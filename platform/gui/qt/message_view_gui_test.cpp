@@ -47,7 +47,7 @@ class MessageViewTest : public testing::Test {
     MessageView* view_ = nullptr;
 };
 
-TEST_F(MessageViewTest, LongLinesWrapAfterSpacesOrAnywhereInsideARunThatDoesNotFit) {
+TEST_F(MessageViewTest, LongLinesWrapAfterBlanksHyphensAndSlashesOrInsideARunThatDoesNotFit) {
     const QString words = QStringLiteral("word ").repeated(100);
     Add(words);
     // Every row of the words starts with a whole word.
@@ -77,6 +77,22 @@ TEST_F(MessageViewTest, LongLinesWrapAfterSpacesOrAnywhereInsideARunThatDoesNotF
         lastTop = box.top();
     }
     EXPECT_GT(runRows, 3) << "the run wraps";
+
+    // A path wraps after its slashes, a hyphenated run after its hyphens.
+    for (const QString& run :
+         {QStringLiteral("/srv/data/").repeated(60), QStringLiteral("well-known-").repeated(60)}) {
+        SCOPED_TRACE(run.left(10).toStdString());
+        ReplaceText(area_, 0, -1, u"", 1);
+        Add(run);
+        int breaks = 0;
+        for (int offset = 1; offset < run.size(); ++offset) {
+            if (view_->CharacterRect(offset).top() != view_->CharacterRect(offset - 1).top()) {
+                EXPECT_EQ(run[offset - 1], run.back()) << "a row ends inside a word at " << offset;
+                ++breaks;
+            }
+        }
+        EXPECT_GT(breaks, 3);
+    }
 }
 
 TEST_F(MessageViewTest, ALineLongerThanTheLimitKeepsItsNewestCharactersAndShowsQuickly) {
