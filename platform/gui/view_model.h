@@ -54,7 +54,8 @@ enum class PointerButton { Left, Right, Other };
 struct ViewRequests {
     bool repaint = false;
     bool scrollBar = false;   // range, page or value changed: set them from ScrollBarOf
-    bool caretMoved = false;  // the caret moved: raise GadgetSelect, restart the caret's blink
+    bool caretMoved = false;  // the caret may have moved: raise GadgetSelect if it did, and
+                              // restart the caret's blink
     bool menu = false;        // raise GadgetMenu
     int focusMove = 0;        // +1: give the focus to the next gadget; -1: the previous
     std::optional<std::u16string> clipboard;  // put on the clipboard
