@@ -213,6 +213,16 @@ TEST_F(ViewModelTest, EstimatedRowsAreCorrectedAsLinesAreLaidOut) {
         ASSERT_EQ(ScrollBarOf(model_).value, value) << "the place holds as the count changes";
     }
     EXPECT_EQ(ScrollBarOf(model_).maximum, 30 * 3 + 1 - 5) << "every line laid out, exact";
+
+    // The last line, laid out while following the end, keeps its count as lines follow it.
+    Replace(model_, 0, -1, u"");
+    Add(u"aaaaaa bbbbbb cccccc");
+    PaintRows(model_);
+    Add(u"\nnext");
+    EXPECT_EQ(ScrollBarOf(model_).maximum, 0);
+    SetViewSize(model_, model_.viewWidth, 2 * kRowHeight + 2 * kViewMargin);
+    Add(u"\nlast");
+    EXPECT_EQ(ScrollBarOf(model_).maximum, 3 + 1 + 1 - 2);
 }
 
 TEST_F(ViewModelTest, DragSelectionScrollsOnATimerWhileThePointerIsOutsideFasterFarther) {
