@@ -19,11 +19,6 @@ struct Timer;   // A timer that raises TimerTick events. Opaque.
 // window system, when no display can be opened. Main thread, once, first thing in main().
 bool InitPlatform();
 
-// The process-wide application title: the caption of every notification box (the window
-// gets its caption from CreateWindow). Set once at start-up, before other threads read it.
-void SetAppTitle(const Text& title);
-const Text& AppTitle();
-
 // Gives every window made afterwards the icon drawn by the PNG images in folder, one image
 // per size (a Qt resource folder such as ":/icons" will do). Without any image there, windows
 // keep the window system's default icon. Main thread, before CreateWindow.
