@@ -140,7 +140,8 @@ TEST_F(MessageViewTest, MouseSelectsWordsLinesAndExtendsWithShift) {
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, PointOf(7));
     EXPECT_EQ(view_->SelectedText(), QStringLiteral("beta"));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, PointOf(7), 0);
-    EXPECT_EQ(view_->SelectedText(), QStringLiteral("alpha beta gamma")) << "a triple click";
+    EXPECT_EQ(view_->SelectedText(), QStringLiteral("alpha beta gamma\n"))
+        << "a triple click selects the line with its line feed";
 
     QTest::qWait(doubleClickMs + 50);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, PointOf(2) - QPoint(2, 0));
