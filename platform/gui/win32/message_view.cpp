@@ -2,21 +2,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "platform/gui/events.h"
 #include "platform/gui/raise_event.h"
 #include "platform/gui/text_area.h"
 #include "platform/gui/win32/clipboard.h"
 #include "platform/gui/win32/gadget.h"
+#include "platform/gui/win32/gdi_painter.h"
 
 namespace {
 
 constexpr wchar_t kViewClass[] = L"HarkenwireMessageView";
-
-// Space between the border and the text, at 96 dots per inch.
-constexpr int kMargin = 4;
+constexpr UINT_PTR kAutoscrollTimer = 1;
 
 bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+ViewKey KeyOf(WPARAM key) {
+    switch (key) {
+        case VK_LEFT:
+            return ViewKey::Left;
+        case VK_RIGHT:
+            return ViewKey::Right;
+        case VK_UP:
+            return ViewKey::Up;
+        case VK_DOWN:
+            return ViewKey::Down;
+        case VK_PRIOR:
+            return ViewKey::PageUp;
+        case VK_NEXT:
+            return ViewKey::PageDown;
+        case VK_HOME:
+            return ViewKey::Home;
+        case VK_END:
+            return ViewKey::End;
+        case 'A':
+            return ViewKey::A;
+        case 'C':
+            return ViewKey::C;
+        case VK_TAB:
+            return ViewKey::Tab;
+        default:
+            return ViewKey::Other;
+    }
+}
+
+uint32_t Modifiers() {
+    return (Pressed(VK_SHIFT) ? kShift : 0) | (Pressed(VK_CONTROL) ? kControl : 0) |
+           (Pressed(VK_MENU) ? kAlt : 0) | (Pressed(VK_LWIN) || Pressed(VK_RWIN) ? kMeta : 0);
+}
 
 LRESULT CALLBACK ViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -26,6 +61,23 @@ LRESULT CALLBACK ViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     auto* view = reinterpret_cast<MessageView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!view || !view->Window()) return DefWindowProcW(hwnd, message, wParam, lParam);
     return view->Handle(message, wParam, lParam);
+}
+
+// The text as an edit control gives it: each line break as carriage return and line feed,
+// as much as fits before the terminating null, never half a line break.
+size_t CopyWindowsText(const TextStore& store, wchar_t* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    size_t out = 0;
+    for (int64_t i = store.Head(); i < store.End() && out + 1 < size; ++i) {
+        const char16_t c = store.At(i);
+        if (c == u'\n') {
+            if (out + 2 >= size) break;
+            buffer[out++] = L'\r';
+        }
+        buffer[out++] = static_cast<wchar_t>(c);
+    }
+    buffer[out] = L'\0';
+    return out;
 }
 
 }  // namespace
@@ -46,350 +98,133 @@ bool RegisterMessageViewClass() {
 
 MessageView::MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int32_t width,
                          int32_t height)
-    : gadget_(gadget), store_(kTextAreaLimit) {
+    : gadget_(gadget), model_(kTextAreaLimit, true, true) {
     HWND hwnd = CreateWindowExW(
         WS_EX_CLIENTEDGE, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL, x, y,
         std::max(width, 0), std::max(height, 0), parent, nullptr, ModuleHandle(), this);
     hwnd_ = hwnd;
-    UpdateScrollBar();
+    if (hwnd_) Measure();
 }
 
-void MessageView::Append(std::u16string_view text) {
-    store_.Append(text);
-    appended_ = true;
-}
+void MessageView::Append(std::u16string_view text) { ::Append(model_, text); }
 
 void MessageView::Flush() {
-    if (!appended_) return;
-    appended_ = false;
-    anchor_ = caret_ = store_.End();
-    CaretMoved();
-    UpdateScrollBar();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    if (!model_.appended) return;
+    Measure();
+    FlushAppends(model_);
+    Apply();
 }
 
 void MessageView::Replace(int64_t position, int64_t length, std::u16string_view text) {
     Flush();
-    const int64_t total = store_.Length();
-    const int64_t from = std::clamp<int64_t>(position, 0, total);
-    const int64_t to = length < 0 ? total : std::min(total, from + length);
-    if (from == 0 && to == total) {
-        store_.Clear();
-        store_.Append(text.substr(0, static_cast<size_t>(store_.Capacity())));
-    } else {
-        store_.Replace(store_.Head() + from, store_.Head() + to, text);
-    }
-    rows_.clear();
-    if (store_.Length() == 0) following_ = true;
-    const int64_t inserted =
-        std::min<int64_t>(static_cast<int64_t>(text.size()), store_.Length() - from);
-    anchor_ = caret_ = store_.Head() + from + inserted;
-    CaretMoved();
-    UpdateScrollBar();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    ::Replace(model_, position, length, text);
+    Apply();
 }
 
 void MessageView::CopySelection() {
     Flush();
-    const Text selected = SelectedText();
-    if (!selected.empty()) PutOnClipboard(hwnd_, selected);
+    ::CopySelection(model_);
+    Apply();
     SetFocus(hwnd_);
 }
 
 void MessageView::Select(int64_t anchor, int64_t caret) {
     Flush();
-    anchor_ = std::clamp(store_.Head() + anchor, store_.Head(), store_.End());
-    MoveCaret(store_.Head() + caret, true);
+    ::Select(model_, anchor, caret);
+    Apply();
 }
 
-Text MessageView::SelectedText() const {
-    const int64_t from = std::max(std::min(anchor_, caret_), store_.Head());
-    const int64_t to = std::max(std::max(anchor_, caret_), store_.Head());
-    return store_.Text(from, to);
+Text MessageView::SelectedText() const { return ::SelectedText(model_); }
+
+ViewModel& MessageView::Model() {
+    Flush();
+    return model_;
 }
 
-// ---- layout -------------------------------------------------------------------------------
+double MessageView::Scale() const { return dpi_ > 0 ? dpi_ / 96.0 : 1.0; }
+
+// ---- measuring and the model's requests ----------------------------------------------------
 
 void MessageView::Measure() {
     const UINT dpi = GetDpiForWindow(hwnd_);
+    if (measured_ && dpi == dpi_) return;
+    measured_ = true;
+    dpi_ = dpi;
     font_ = MessageFont(dpi);
     HDC dc = GetDC(hwnd_);
-    metrics_ = MeasureFont(dc, font_, dpi);
+    SetMetrics(model_, MeasureFont(dc, font_, Scale()));
     ReleaseDC(hwnd_, dc);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    width_ = std::max(1.0, static_cast<double>(client.right - 2 * MulDiv(kMargin, dpi, 96)));
-    measured_ = true;
-}
-
-const MessageView::Rows& MessageView::RowsOf(int64_t line) {
-    if (!measured_) Measure();
-    const int64_t start = store_.LineStart(line);
-    const int64_t end = store_.LineEnd(line);
-    Rows& rows = rows_[store_.LinesTrimmed() + line];
-    if (rows.start == start && rows.end == end && !rows.starts.empty()) return rows;
-    if (rows.start == start && rows.end < end && !rows.starts.empty()) {
-        // The last line grew: only its last row is broken again.
-        const int32_t last = rows.starts.back();
-        rows.starts.pop_back();
-        BreakRows(store_, start, start + last, end, metrics_.advances, width_, rows.starts);
-    } else {
-        rows.starts.clear();
-        BreakRows(store_, start, start, end, metrics_.advances, width_, rows.starts);
+    SetViewSize(model_, client.right / Scale(), client.bottom / Scale());
+    if (focused_) {
+        DestroyCaret();
+        CreateCaret(hwnd_, nullptr, std::max(1, static_cast<int>(Scale())),
+                    static_cast<int>(std::lround(model_.metrics.rowHeight * Scale())));
+        ShowCaret(hwnd_);
     }
-    rows.start = start;
-    rows.end = end;
-    return rows;
+    Apply();
 }
 
-MessageView::Row MessageView::RowAt(Place place) {
-    const Rows& rows = RowsOf(place.line);
-    const auto count = static_cast<int64_t>(rows.starts.size());
-    Row row;
-    row.start = rows.start + rows.starts[static_cast<size_t>(place.row)];
-    row.last = place.row + 1 >= count;
-    row.end = row.last ? rows.end : rows.start + rows.starts[static_cast<size_t>(place.row + 1)];
-    return row;
-}
-
-bool MessageView::Next(Place& place) {
-    if (place.row + 1 < RowCount(place.line)) {
-        ++place.row;
-    } else if (place.line + 1 < store_.LineCount()) {
-        ++place.line;
-        place.row = 0;
-    } else {
-        return false;
+void MessageView::Apply() {
+    ViewRequests requests = TakeRequests(model_);
+    if (requests.scrollBar) UpdateScrollBar();
+    if (requests.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (requests.caretMoved || requests.repaint) PlaceCaret();
+    if (requests.caretMoved && model_.caret != reportedCaret_) {
+        reportedCaret_ = model_.caret;
+        RaiseEvent(GadgetSelect, gadget_, 0);
     }
-    return true;
-}
-
-bool MessageView::Previous(Place& place) {
-    if (place.row > 0) {
-        --place.row;
-    } else if (place.line > 0) {
-        --place.line;
-        place.row = RowCount(place.line) - 1;
-    } else {
-        return false;
+    if (requests.clipboard) PutOnClipboard(hwnd_, *requests.clipboard);
+    // Windows has no primary selection.
+    if (requests.autoscrollMs) {
+        if (*requests.autoscrollMs > 0) {
+            SetTimer(hwnd_, kAutoscrollTimer, static_cast<UINT>(*requests.autoscrollMs), nullptr);
+        } else {
+            KillTimer(hwnd_, kAutoscrollTimer);
+        }
     }
-    return true;
-}
-
-int MessageView::VisibleRows() {
-    if (!measured_) Measure();
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    const int margin = MulDiv(kMargin, GetDpiForWindow(hwnd_), 96);
-    return std::max(1, static_cast<int>((client.bottom - 2 * margin) / metrics_.rowHeight));
-}
-
-MessageView::Place MessageView::EndTop() {
-    const int64_t last = store_.LineCount() - 1;
-    Place place{last, RowCount(last) - 1};
-    for (int i = 1; i < VisibleRows() && Previous(place);) ++i;
-    return place;
-}
-
-MessageView::Place MessageView::Top() {
-    if (following_) return EndTop();
-    const int64_t line = topLine_ - store_.LinesTrimmed();
-    if (line < 0) return {0, 0};
-    if (line >= store_.LineCount()) return EndTop();
-    const Place place{line, std::min(topRow_, RowCount(line) - 1)};
-    const Place end = EndTop();
-    return end < place ? end : place;
-}
-
-void MessageView::SetTop(Place place) {
-    if (!(place < EndTop())) {
-        following_ = true;
-    } else {
-        following_ = false;
-        topLine_ = store_.LinesTrimmed() + place.line;
-        topRow_ = place.row;
-    }
-    UpdateScrollBar();
-    InvalidateRect(hwnd_, nullptr, FALSE);
-}
-
-void MessageView::ScrollRows(int64_t rows) {
-    Place place = Top();
-    for (; rows > 0 && Next(place); --rows) {
-    }
-    for (; rows < 0 && Previous(place); ++rows) {
-    }
-    SetTop(place);
-}
-
-std::vector<MessageView::Row> MessageView::VisibleRowList() {
-    if (!measured_) Measure();
-    std::vector<Row> rows;
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    const int margin = MulDiv(kMargin, GetDpiForWindow(hwnd_), 96);
-    Place place = Top();
-    for (double y = margin; y < client.bottom; y += metrics_.rowHeight) {
-        Row row = RowAt(place);
-        row.y = static_cast<int>(y);
-        rows.push_back(row);
-        if (!Next(place)) break;
-    }
-    return rows;
-}
-
-MessageView::Place MessageView::PlaceOf(int64_t position) {
-    position = std::clamp(position, store_.Head(), store_.End());
-    const int64_t line = store_.LineOf(position);
-    const Rows& rows = RowsOf(line);
-    const auto after = std::upper_bound(rows.starts.begin(), rows.starts.end(),
-                                        static_cast<int32_t>(position - rows.start));
-    return {line, std::max<int64_t>(0, after - rows.starts.begin() - 1)};
-}
-
-int64_t MessageView::PositionAt(POINT point) {
-    const std::vector<Row> rows = VisibleRowList();
-    if (rows.empty()) return store_.End();
-    auto row = std::find_if(rows.begin(), rows.end(),
-                            [&](const Row& r) { return point.y < r.y + metrics_.rowHeight; });
-    if (row == rows.end()) --row;
-    const double x = point.x - MulDiv(kMargin, GetDpiForWindow(hwnd_), 96);
-    // A wrapped row's end is the next row's start, shown there.
-    const int64_t last = row->last || row->end == row->start ? row->end : row->end - 1;
-    int64_t position = row->start;
-    double left = 0;
-    while (position < last) {
-        const double right = XInRow(store_, row->start, position + 1, metrics_.advances);
-        if (x < (left + right) / 2) break;
-        left = right;
-        ++position;
-    }
-    return position;
-}
-
-void MessageView::EnsureVisible(int64_t position) {
-    const Place place = PlaceOf(position);
-    const Place top = Top();
-    if (place < top) {
-        SetTop(place);
-        return;
-    }
-    Place bottom = top;
-    for (int i = 1; i < VisibleRows() && Next(bottom);) ++i;
-    if (bottom < place) {
-        Place newTop = place;
-        for (int i = 1; i < VisibleRows() && Previous(newTop);) ++i;
-        SetTop(newTop);
+    if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
+    if (requests.focusMove != 0) {
+        HWND next = GetNextDlgTabItem(GetAncestor(hwnd_, GA_ROOT), hwnd_, requests.focusMove < 0);
+        if (next) SetFocus(next);
     }
 }
 
 void MessageView::UpdateScrollBar() {
-    // In lines: the line at the top of the view against all lines held.
-    const int64_t lines = store_.LineCount();
+    const ViewScrollBar state = ScrollBarOf(model_);
+    // A scroll bar holds an int; beyond that many rows the bar stops at its end.
+    constexpr int64_t kMost = std::numeric_limits<int>::max();
     SCROLLINFO bar{};
     bar.cbSize = sizeof(bar);
     bar.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    // The system's range includes the page, the model's maximum is the last top row.
+    const int64_t page = std::min(state.pageStep, kMost);
     bar.nMin = 0;
-    bar.nMax = static_cast<int>(std::min<int64_t>(lines - 1, INT32_MAX));
-    bar.nPage = static_cast<UINT>(std::max(1, VisibleRows()));
-    bar.nPos = static_cast<int>(std::min<int64_t>(Top().line, INT32_MAX));
+    bar.nMax = static_cast<int>(std::min(state.maximum + page - 1, kMost));
+    bar.nPage = static_cast<UINT>(page);
+    bar.nPos = static_cast<int>(std::min(state.value, kMost));
     SetScrollInfo(hwnd_, SB_VERT, &bar, TRUE);
 }
 
-// ---- caret and selection -----------------------------------------------------------------
-
-void MessageView::MoveCaret(int64_t position, bool keepAnchor) {
-    caret_ = std::clamp(position, store_.Head(), store_.End());
-    if (!keepAnchor) anchor_ = caret_;
-    EnsureVisible(caret_);
-    CaretMoved();
-    InvalidateRect(hwnd_, nullptr, FALSE);
-}
-
-void MessageView::CaretMoved() {
-    PlaceSystemCaret();
-    if (caret_ != reportedCaret_) {
-        reportedCaret_ = caret_;
-        RaiseEvent(GadgetSelect, gadget_, 0);
-    }
-}
-
-void MessageView::PlaceSystemCaret() {
+void MessageView::PlaceCaret() {
     if (!focused_) return;
-    const Place place = PlaceOf(caret_);
-    const Place top = Top();
-    int index = 0;
-    for (Place p = top; p < place && Next(p);) ++index;
-    if (place < top || index >= VisibleRows() + 1) {
+    const ViewBox box = CaretBox(model_, CaretOffset(model_));
+    if (box.Empty()) {
+        // Off screen: out of sight, where nothing shows it.
         SetCaretPos(-100, -100);
         return;
     }
-    const Row row = RowAt(place);
-    const int margin = MulDiv(kMargin, GetDpiForWindow(hwnd_), 96);
-    const double x = XInRow(store_, row.start, caret_, metrics_.advances);
-    SetCaretPos(margin + static_cast<int>(std::round(x)),
-                margin + static_cast<int>(index * metrics_.rowHeight));
+    SetCaretPos(static_cast<int>(std::lround(box.x * Scale())),
+                static_cast<int>(std::lround(box.y * Scale())));
 }
 
-// The key table of a read-only area (text_area.h); returns whether the key acted.
-bool MessageView::Key(WPARAM key) {
-    const bool shift = Pressed(VK_SHIFT);
-    const bool control = Pressed(VK_CONTROL);
-    if (Pressed(VK_MENU)) return false;
-    switch (key) {
-        case VK_LEFT:
-            MoveCaret(caret_ - 1, shift);
-            return true;
-        case VK_RIGHT:
-            MoveCaret(caret_ + 1, shift);
-            return true;
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT: {
-            const int64_t rows = key == VK_UP ? -1 : key == VK_DOWN ? 1 : VisibleRows();
-            Place place = PlaceOf(caret_);
-            const double x = XInRow(store_, RowAt(place).start, caret_, metrics_.advances);
-            const bool up = key == VK_UP || key == VK_PRIOR;
-            for (int64_t i = 0; i < rows && (up ? Previous(place) : Next(place)); ++i) {
-            }
-            const Row row = RowAt(place);
-            int64_t position = row.start;
-            const int64_t last = row.last ? row.end : std::max(row.start, row.end - 1);
-            while (position < last &&
-                   XInRow(store_, row.start, position + 1, metrics_.advances) <= x) {
-                ++position;
-            }
-            MoveCaret(position, shift);
-            return true;
-        }
-        case VK_HOME:
-            MoveCaret(control ? store_.Head() : RowAt(PlaceOf(caret_)).start, shift);
-            return true;
-        case VK_END: {
-            const Row row = RowAt(PlaceOf(caret_));
-            MoveCaret(control ? store_.End() : row.end, shift);
-            return true;
-        }
-        case 'A':
-            if (!control || shift) return false;
-            anchor_ = store_.Head();
-            MoveCaret(store_.End(), true);
-            return true;
-        case 'C':
-            if (!control || shift) return false;
-            CopySelection();
-            return true;
-        default:
-            return false;
-    }
-}
+// ---- painting -------------------------------------------------------------------------------
 
-// ---- painting ----------------------------------------------------------------------------
-
-void MessageView::Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd_, &paint);
+void MessageView::Paint(HDC dc) {
+    Measure();
+    Flush();
+    const std::vector<PaintRow> rows = PaintRows(model_);
     RECT client{};
     GetClientRect(hwnd_, &client);
     // Painted off screen first, so that a stream of lines does not flicker.
@@ -397,95 +232,164 @@ void MessageView::Paint() {
     HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1),
                                             std::max<LONG>(client.bottom, 1));
     HGDIOBJ oldBitmap = SelectObject(buffer, bitmap);
-    const RowColours colours{GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW),
-                             GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_HIGHLIGHT)};
-    HBRUSH background = CreateSolidBrush(colours.background);
-    FillRect(buffer, &client, background);
-    DeleteObject(background);
-    const std::vector<Row> rows = VisibleRowList();
+    FillRect(buffer, &client, GetSysColorBrush(COLOR_WINDOW));
     HGDIOBJ oldFont = SelectObject(buffer, font_);
-    const int margin = MulDiv(kMargin, GetDpiForWindow(hwnd_), 96);
-    const int64_t selectFrom = std::min(anchor_, caret_);
-    const int64_t selectTo = std::max(anchor_, caret_);
-    for (const Row& row : rows) {
-        // A selected line break shows as a space at its row's end.
-        const int64_t end =
-            row.last && row.end < store_.End() && selectTo > row.end ? row.end + 1 : row.end;
-        PaintRow(buffer, store_, row.start, end, margin, row.y,
-                 static_cast<int>(std::ceil(metrics_.rowHeight)), selectFrom, selectTo,
-                 metrics_.advances, colours);
-    }
+    // The selection stays highlighted while the view has no focus.
+    PaintViewRows(buffer, model_, rows, Scale(),
+                  {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                   GetSysColor(COLOR_HIGHLIGHT)});
     SelectObject(buffer, oldFont);
     BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
     SelectObject(buffer, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(buffer);
-    EndPaint(hwnd_, &paint);
+    Apply();
 }
 
-// ---- the text as an edit control gives it ------------------------------------------------
+// ---- input ----------------------------------------------------------------------------------
 
-int64_t MessageView::TextLength() const {
-    // Every line break but the last line's absent one becomes two characters.
-    return store_.Length() + store_.LineCount() - 1;
-}
-
-size_t MessageView::CopyText(wchar_t* buffer, size_t size) const {
-    if (size == 0) return 0;
-    size_t out = 0;
-    for (int64_t i = store_.Head(); i < store_.End() && out + 1 < size; ++i) {
-        const char16_t c = store_.At(i);
-        if (c == u'\n') {
-            if (out + 2 >= size) break;
-            buffer[out++] = L'\r';
+void MessageView::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
+    Measure();
+    Flush();
+    const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const double x = at.x / Scale();
+    const double y = at.y / Scale();
+    switch (message) {
+        case WM_LBUTTONDOWN: {
+            SetFocus(hwnd_);
+            SetCapture(hwnd_);
+            int clicks = 1;
+            if (GetTickCount64() - doubleClickAt_ <= GetDoubleClickTime() &&
+                std::abs(at.x - doubleClickPoint_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                std::abs(at.y - doubleClickPoint_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+                clicks = 3;
+                doubleClickAt_ = 0;
+            }
+            PointerDown(model_, PointerButton::Left, x, y, clicks,
+                        (wParam & MK_SHIFT) ? kShift : 0);
+            break;
         }
-        buffer[out++] = static_cast<wchar_t>(c);
+        case WM_LBUTTONDBLCLK:
+            SetFocus(hwnd_);
+            SetCapture(hwnd_);
+            doubleClickAt_ = GetTickCount64();
+            doubleClickPoint_ = at;
+            PointerDown(model_, PointerButton::Left, x, y, 2, 0);
+            break;
+        case WM_MOUSEMOVE:
+            if (wParam & MK_LBUTTON) PointerMove(model_, x, y);
+            break;
+        case WM_LBUTTONUP:
+            PointerUp(model_, PointerButton::Left, x, y);
+            ReleaseCapture();
+            break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            SetFocus(hwnd_);
+            PointerDown(model_, PointerButton::Right, x, y, 1, 0);
+            break;
+        case WM_RBUTTONUP:
+            PointerUp(model_, PointerButton::Right, x, y);
+            break;
+        default:
+            break;
     }
-    buffer[out] = L'\0';
-    return out;
+    Apply();
 }
 
-// ---- the window procedure ----------------------------------------------------------------
+void MessageView::Scrolled(WORD action) {
+    Measure();
+    Flush();
+    switch (action) {
+        case SB_LINEUP:
+            ScrollRows(model_, -1);
+            break;
+        case SB_LINEDOWN:
+            ScrollRows(model_, 1);
+            break;
+        case SB_PAGEUP:
+            ScrollRows(model_, -PageRows(model_));
+            break;
+        case SB_PAGEDOWN:
+            ScrollRows(model_, PageRows(model_));
+            break;
+        case SB_TOP:
+            ScrollTo(model_, 0);
+            break;
+        case SB_BOTTOM:
+            ScrollTo(model_, ScrollBarOf(model_).maximum);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            // The 32-bit position: the message's own holds only 16 bits.
+            SCROLLINFO bar{};
+            bar.cbSize = sizeof(bar);
+            bar.fMask = SIF_TRACKPOS;
+            GetScrollInfo(hwnd_, SB_VERT, &bar);
+            ScrollTo(model_, bar.nTrackPos);
+            break;
+        }
+        default:
+            break;
+    }
+    // The bar then takes the model's value, not the one it worked out itself.
+    UpdateScrollBar();
+    Apply();
+}
+
+// ---- the window procedure -------------------------------------------------------------------
 
 LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT:
-            Flush();
-            Paint();
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd_, &paint);
+            Paint(dc);
+            EndPaint(hwnd_, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
             return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE:
-            measured_ = false;
-            rows_.clear();
-            UpdateScrollBar();
-            InvalidateRect(hwnd_, nullptr, FALSE);
-            PlaceSystemCaret();
+            Measure();
+            SetViewSize(model_, LOWORD(lParam) / Scale(), HIWORD(lParam) / Scale());
+            Apply();
             return 0;
         case WM_DPICHANGED_AFTERPARENT:
-        case WM_SETTINGCHANGE:
             measured_ = false;
-            rows_.clear();
-            UpdateScrollBar();
+            Measure();
             InvalidateRect(hwnd_, nullptr, FALSE);
             return 0;
         case WM_GETDLGCODE:
-            // Arrows and typed characters come here; Tab too, which the key table swallows.
+            // Arrows and typed characters come here; Tab too, which the key table swallows,
+            // while Ctrl+Tab moves on as in a dialog (dialog_keys.h).
             return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
-        case WM_KEYDOWN:
-            Key(wParam);
+        case WM_KEYDOWN: {
+            Measure();
+            Flush();
+            KeyPress(model_, KeyOf(wParam), Modifiers());
+            Apply();
             return 0;
+        }
         case WM_CHAR:
-        case WM_SYSCHAR:
         case WM_DEADCHAR:
         case WM_IME_CHAR:
+        case WM_PASTE:
+        case WM_CUT:
+        case WM_CLEAR:
+        case WM_UNDO:
             return 0;
+        case WM_SETTEXT:
+            return FALSE;
         case WM_SETFOCUS:
             focused_ = true;
-            if (!measured_) Measure();
-            CreateCaret(hwnd_, nullptr, MulDiv(1, GetDpiForWindow(hwnd_), 96),
-                        static_cast<int>(metrics_.rowHeight));
-            PlaceSystemCaret();
+            Measure();
+            CreateCaret(hwnd_, nullptr, std::max(1, static_cast<int>(Scale())),
+                        static_cast<int>(std::lround(model_.metrics.rowHeight * Scale())));
+            PlaceCaret();
             ShowCaret(hwnd_);
             return 0;
         case WM_KILLFOCUS:
@@ -494,42 +398,22 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             RaiseEvent(GadgetLostFocus, gadget_, 0);
             return 0;
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            SetFocus(hwnd_);
-            SetCapture(hwnd_);
-            dragging_ = true;
-            const POINT point{static_cast<short>(LOWORD(lParam)),
-                              static_cast<short>(HIWORD(lParam))};
-            MoveCaret(PositionAt(point), (wParam & MK_SHIFT) != 0);
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            if (dragging_) {
-                const POINT point{static_cast<short>(LOWORD(lParam)),
-                                  static_cast<short>(HIWORD(lParam))};
-                MoveCaret(PositionAt(point), true);
-            }
-            return 0;
+        case WM_LBUTTONDBLCLK:
         case WM_LBUTTONUP:
-        case WM_CAPTURECHANGED:
-            if (dragging_) {
-                dragging_ = false;
-                if (message == WM_LBUTTONUP) ReleaseCapture();
-            }
-            return 0;
-        case WM_RBUTTONDOWN: {
-            SetFocus(hwnd_);
-            if (anchor_ == caret_) {
-                const POINT point{static_cast<short>(LOWORD(lParam)),
-                                  static_cast<short>(HIWORD(lParam))};
-                MoveCaret(PositionAt(point), false);
-            }
-            return 0;
-        }
+        case WM_MOUSEMOVE:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
         case WM_RBUTTONUP:
-            RaiseEvent(GadgetMenu, gadget_, 0);
+            Pointer(message, wParam, lParam);
             return 0;
         case WM_CONTEXTMENU:
+            // The program shows its own menu on GadgetMenu; the menu key opens none.
+            return 0;
+        case WM_TIMER:
+            if (wParam == kAutoscrollTimer) {
+                AutoscrollTick(model_);
+                Apply();
+            }
             return 0;
         case WM_MOUSEWHEEL: {
             UINT lines = 3;
@@ -537,54 +421,27 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             wheel_ += GET_WHEEL_DELTA_WPARAM(wParam);
             const int notches = wheel_ / WHEEL_DELTA;
             wheel_ -= notches * WHEEL_DELTA;
-            const int64_t rows =
-                lines == WHEEL_PAGESCROLL ? VisibleRows() : static_cast<int64_t>(lines);
-            if (notches != 0) ScrollRows(-notches * rows);
-            return 0;
-        }
-        case WM_VSCROLL: {
-            SCROLLINFO bar{};
-            bar.cbSize = sizeof(bar);
-            bar.fMask = SIF_ALL;
-            GetScrollInfo(hwnd_, SB_VERT, &bar);
-            switch (LOWORD(wParam)) {
-                case SB_LINEUP:
-                    ScrollRows(-1);
-                    break;
-                case SB_LINEDOWN:
-                    ScrollRows(1);
-                    break;
-                case SB_PAGEUP:
-                    ScrollRows(-VisibleRows());
-                    break;
-                case SB_PAGEDOWN:
-                    ScrollRows(VisibleRows());
-                    break;
-                case SB_TOP:
-                    SetTop({0, 0});
-                    break;
-                case SB_BOTTOM:
-                    SetTop(EndTop());
-                    break;
-                case SB_THUMBTRACK:
-                case SB_THUMBPOSITION:
-                    SetTop({std::clamp<int64_t>(bar.nTrackPos, 0, store_.LineCount() - 1), 0});
-                    break;
-                default:
-                    break;
+            if (notches != 0) {
+                Measure();
+                Flush();
+                const int64_t rows =
+                    lines == WHEEL_PAGESCROLL ? PageRows(model_) : static_cast<int64_t>(lines);
+                WheelRows(model_, -notches * rows);
+                Apply();
             }
-            PlaceSystemCaret();
             return 0;
         }
+        case WM_VSCROLL:
+            Scrolled(LOWORD(wParam));
+            return 0;
         case WM_GETTEXTLENGTH:
             Flush();
-            return static_cast<LRESULT>(TextLength());
+            // Every line break becomes two characters.
+            return static_cast<LRESULT>(model_.store.Length() + model_.store.LineCount() - 1);
         case WM_GETTEXT:
             Flush();
-            return static_cast<LRESULT>(
-                CopyText(reinterpret_cast<wchar_t*>(lParam), static_cast<size_t>(wParam)));
-        case WM_SETTEXT:
-            return FALSE;
+            return static_cast<LRESULT>(CopyWindowsText(
+                model_.store, reinterpret_cast<wchar_t*>(lParam), static_cast<size_t>(wParam)));
         default:
             return DefWindowProcW(hwnd_, message, wParam, lParam);
     }

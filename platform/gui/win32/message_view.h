@@ -1,22 +1,19 @@
-// The window behind a text area: a view made for a live stream of lines, painted with GDI. It
-// holds the newest kTextAreaLimit characters in a TextStore and lays out and paints only the
-// rows on screen, each line's row breaks cached until the width or the font changes. The user
-// can read, scroll, select and copy; the text changes only through the program.
+// The window behind a text area: a thin host around the system-free view model (view_model.h),
+// painted with GDI. The model holds the text, its rows, scrolling, caret and selection and the
+// key table; this window measures the font for it, hands it the size, keys, mouse and wheel, and
+// applies what it asks for (repaint, scroll bar, clipboard, GadgetSelect, GadgetMenu, focus).
+// The caret is the system's, so that tools that follow the caret find it.
 //
-// Read-only means the key table of text_area.h. A right-button press places the caret at the
-// pointer unless text is selected; a right-button release raises GadgetMenu. A move of the caret
-// raises GadgetSelect, losing the focus GadgetLostFocus. It answers WM_GETTEXT and
-// WM_GETTEXTLENGTH as an edit control does, line breaks as carriage return and line feed.
-// Appends go straight into the store; the caret, the scroll bar and the screen catch up when
-// Flush() runs, once per pass of the event loop. Main thread only.
+// Like an edit control, it answers WM_GETTEXT and WM_GETTEXTLENGTH with its whole text, each line
+// break as carriage return and line feed, and refuses WM_SETTEXT. Appends go straight into the
+// model; the caret, the scroll bar and the screen catch up when Flush() runs, once per pass of
+// the event loop. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
-#include "platform/gui/win32/gdi_painter.h"
+#include "platform/gui/view_model.h"
 #include "platform/gui/win32/windows_api.h"
 
 struct Gadget;
@@ -48,78 +45,35 @@ class MessageView {
     void Select(int64_t anchor, int64_t caret);
     Text SelectedText() const;
 
-    const TextStore& Store() const { return store_; }
+    const TextStore& Store() const { return model_.store; }
+    // For tests: the model, measured and caught up.
+    ViewModel& Model();
 
     // The view's window procedure.
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
   private:
-    // A line's row breaks: offsets from its start.
-    struct Rows {
-        int64_t start = 0;
-        int64_t end = 0;
-        std::vector<int32_t> starts;
-    };
-    // A line (0 for the oldest held) and a row inside it.
-    struct Place {
-        int64_t line = 0;
-        int64_t row = 0;
-        bool operator<(const Place& other) const {
-            return line != other.line ? line < other.line : row < other.row;
-        }
-    };
-    struct Row {
-        int64_t start = 0;
-        int64_t end = 0;  // its line break not included
-        bool last = false;
-        int y = 0;
-    };
-
     void Measure();
-    const Rows& RowsOf(int64_t line);
-    int64_t RowCount(int64_t line) { return static_cast<int64_t>(RowsOf(line).starts.size()); }
-    Row RowAt(Place place);
-    bool Next(Place& place);
-    bool Previous(Place& place);
-    int VisibleRows();
-    Place EndTop();
-    Place Top();
-    void SetTop(Place place);
-    void ScrollRows(int64_t rows);
-    std::vector<Row> VisibleRowList();
-    Place PlaceOf(int64_t position);
-    int64_t PositionAt(POINT point);
-    void EnsureVisible(int64_t position);
+    void Apply();
     void UpdateScrollBar();
-    void MoveCaret(int64_t position, bool keepAnchor);
-    void CaretMoved();
-    void PlaceSystemCaret();
-    bool Key(WPARAM key);
-    void Paint();
-    size_t CopyText(wchar_t* buffer, size_t size) const;
-    int64_t TextLength() const;
+    void PlaceCaret();
+    void Paint(HDC dc);
+    double Scale() const;
+    void Pointer(UINT message, WPARAM wParam, LPARAM lParam);
+    void Scrolled(WORD action);
 
     Gadget* gadget_;
     HWND hwnd_ = nullptr;
-    TextStore store_;
-    bool appended_ = false;
-
-    int64_t anchor_ = 0;  // absolute positions, clamped to the head as old text is trimmed
-    int64_t caret_ = 0;
+    ViewModel model_;
     int64_t reportedCaret_ = 0;
     bool focused_ = false;
-    bool dragging_ = false;
-    int wheel_ = 0;  // wheel delta not yet turned into rows
-
-    bool following_ = true;
-    int64_t topLine_ = 0;  // absolute: lines trimmed before it counted
-    int64_t topRow_ = 0;
-
-    ViewMetrics metrics_;
-    HFONT font_ = nullptr;
-    double width_ = -1;
     bool measured_ = false;
-    std::unordered_map<int64_t, Rows> rows_;  // by absolute line number
+    UINT dpi_ = 0;
+    HFONT font_ = nullptr;
+    int wheel_ = 0;  // wheel delta not yet turned into rows
+    // A third click soon after a double click, near it, selects the line.
+    ULONGLONG doubleClickAt_ = 0;
+    POINT doubleClickPoint_{};
 };
 
 // Registers the view's window class; returns whether it is registered.
