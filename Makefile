@@ -1,9 +1,12 @@
 # The two commands of the README are `make run` and `make test`; both set up what they need.
 BUILD ?= build
+# The Windows build: cross-built with mingw-w64, its tests run under Wine.
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all run test build configure deps deps-test clean bench fuzz stress package
+.PHONY: all run test build configure deps deps-test clean bench fuzz stress package windows \
+	deps-windows configure-windows test-windows
 
 all: build
 
@@ -13,11 +16,26 @@ deps:
 deps-test:
 	@bash scripts/ensure-deps.sh test
 
+deps-windows:
+	@bash scripts/ensure-deps.sh windows
+
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
+
+configure-windows: deps-windows
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		$(CMAKE_ARGS) >/dev/null
+
+# harkenwire.exe, with the libraries and the tests.
+windows: configure-windows
+	@cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+
+# The Windows suite under Wine; the first run makes Wine's prefix inside the build folder.
+test-windows: windows
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j$(JOBS)
 
 run: build
 	./$(BUILD)/app/harkenwire
@@ -25,6 +43,7 @@ run: build
 test: deps-test configure
 	@cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory test-windows CMAKE_ARGS=
 
 bench: deps
 	@bash bench/run.sh
@@ -39,4 +58,4 @@ package: deps-test
 	@bash packaging/package.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)

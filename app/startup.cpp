@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/messages.h"
 #include "app/shutdown.h"
+#include "platform/app_title.h"
 #include "platform/gui/events.h"
 #include "receiver/incoming.h"
 #include "receiver/listener.h"

@@ -1,23 +1,58 @@
 # harkenwire_tests(DIR <dir> LIBS <libs...> [LABELS <labels...>] [ENV <k=v...>])
 # Makes one test executable per *_test.cpp in DIR, linked with LIBS and GoogleTest, and registers
-# it with ctest under the file's base name. A file named *_gui_test.cpp gets a main that creates
-# the Qt application first (see platform/gui/qt/testing/gui_test_main.cpp) and runs offscreen.
+# it with ctest under the file's base name. A file named *_gui_test.cpp gets the window layer's
+# test main (gui_test_main), which prepares the window system first; on Linux it runs offscreen.
+# The others get platform/testing/test_main.cpp, which prepares the process as the program does.
+#
+# Tests of one system only are named *_posix_test.cpp or *_windows_test.cpp, beside their twin.
+# In the Windows build every test runs under Wine (the cross-compiling emulator), in one prefix
+# inside the build folder that the wine_prefix fixture makes before the first test.
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  set(HARKENWIRE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+  get_filename_component(wine_folder ${CMAKE_CROSSCOMPILING_EMULATOR} DIRECTORY)
+  find_program(HARKENWIRE_WINESERVER NAMES wineserver64 wineserver PATHS ${wine_folder} /usr/lib/wine
+               NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_test(NAME wine_prefix
+           COMMAND ${CMAKE_COMMAND} -DWINE=${CMAKE_CROSSCOMPILING_EMULATOR}
+                   -DWINESERVER=${HARKENWIRE_WINESERVER} -DPREFIX=${HARKENWIRE_WINE_PREFIX}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/WinePrefix.cmake)
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+  set(HARKENWIRE_TEST_ENV WINEPREFIX=${HARKENWIRE_WINE_PREFIX} WINEDEBUG=-all
+      WINEDLLOVERRIDES=mscoree,mshtml=)
+else()
+  set(HARKENWIRE_TEST_ENV)
+endif()
+
 function(harkenwire_tests)
   cmake_parse_arguments(T "" "DIR" "LIBS;LABELS;ENV;EXTRA" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${T_DIR}/*_test.cpp")
+  if(WIN32)
+    list(FILTER test_sources EXCLUDE REGEX "_posix_test\\.cpp$")
+  else()
+    list(FILTER test_sources EXCLUDE REGEX "_windows_test\\.cpp$")
+  endif()
   foreach(source IN LISTS test_sources)
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source} ${T_EXTRA})
     if(name MATCHES "_gui_test$")
       target_link_libraries(${name} PRIVATE ${T_LIBS} gui_test_main GTest::gtest)
-      # Qt's font set-up leaks inside fontconfig, which is none of ours.
-      set(env QT_QPA_PLATFORM=offscreen
-          LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/platform/gui/qt/testing/lsan.supp ${T_ENV})
+      if(WIN32)
+        set(env ${T_ENV})
+      else()
+        # Qt's font set-up leaks inside fontconfig, which is none of ours.
+        set(env QT_QPA_PLATFORM=offscreen
+            LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/platform/gui/qt/testing/lsan.supp ${T_ENV})
+      endif()
     else()
-      target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+      target_link_libraries(${name} PRIVATE ${T_LIBS} test_main)
       set(env ${T_ENV})
     endif()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}" LABELS "unit;${T_LABELS}")
+    list(PREPEND env ${HARKENWIRE_TEST_ENV})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}"
+                         LABELS "unit;${T_LABELS}")
+    if(HARKENWIRE_WINE_PREFIX)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    endif()
   endforeach()
 endfunction()

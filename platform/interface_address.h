@@ -11,7 +11,7 @@
 
 // One IPv4 address of one interface, in the order the system lists them.
 struct InterfaceIp {
-    std::string name;  // The interface's name, such as "eth0".
+    std::string name;  // The system's name for the interface, unique among them.
     int32_t ip = 0;
     bool up = false;
     bool loopback = false;
@@ -21,16 +21,9 @@ struct InterfaceIp {
 // system gives no list. Any thread.
 std::vector<InterfaceIp> InterfaceIps();
 
-// Returns the name of the interface that carries the IPv4 default route, read from the
-// kernel's routing table (/proc/net/route); empty when there is no default route or no table.
-// Any thread.
+// Returns the name of the interface that carries the IPv4 default route, as InterfaceIps
+// names it; empty when there is no default route or the system does not tell. Any thread.
 std::string DefaultRouteInterface();
-
-// Returns the interface of the first default route, the one of the lowest metric, in a table
-// in the layout of /proc/net/route (a heading line, then one route a line: interface,
-// destination, gateway, flags, ..., metric, mask, ...; hexadecimal fields). A route counts
-// when it is up and its destination and mask are 0. Empty when none does. Pure.
-std::string DefaultRouteInterfaceIn(std::string_view table);
 
 // Returns the first up, non-loopback address of routeInterface; else the first address of an
 // interface that is up, not loopback and not in 127.0.0.0/8 nor 0.0.0.0; else 0. Pure.

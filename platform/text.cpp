@@ -31,3 +31,13 @@ std::string Latin1Bytes(const Text& text) {
     for (size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i] & 0xFF);
     return bytes;
 }
+
+std::wstring WideText(const Text& text) { return std::wstring(text.begin(), text.end()); }
+
+Text TextFromWide(const wchar_t* text) {
+    if (text == nullptr) return {};
+    const std::wstring_view wide(text);
+    Text converted(wide.size(), u'\0');
+    for (size_t i = 0; i < wide.size(); ++i) converted[i] = static_cast<char16_t>(wide[i]);
+    return converted;
+}

@@ -17,3 +17,11 @@ Text Latin1Text(std::string_view bytes);
 
 // Returns the low 8 bits of each character, one byte each.
 std::string Latin1Bytes(const Text& text);
+
+// Returns the same characters as wide characters, one for one: on Windows, where wchar_t is
+// 16 bits, the UTF-16 text that the system's W functions take.
+std::wstring WideText(const Text& text);
+
+// Returns the wide characters of text up to its first NUL, one for one: on Windows, UTF-16 as
+// the system's W functions give it. Null gives empty text.
+Text TextFromWide(const wchar_t* text);

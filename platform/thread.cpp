@@ -1,45 +1,19 @@
+// The parts of the thread layer that the standard library serves on every system: mutexes,
+// conditions and the main thread's identity. Starting and waiting for threads is per system.
 #include "platform/thread.h"
 
-#include <pthread.h>
-
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
-// A thousand connection threads may run at once: a modest stack keeps their reserve small,
-// and none of the program's entries needs more.
-constexpr size_t kStackBytes = 512 * 1024;
-
 // Captured during static initialisation, which runs on the thread that then runs main().
-const pthread_t mainThread = pthread_self();
-
-// What the new thread needs, handed to it through pthread_create and owned by it from then on.
-struct StartBlock {
-    ThreadEntry entry;
-    void* argument;
-    std::shared_ptr<std::atomic<bool>> running;
-};
-
-void* RunEntry(void* raw) {
-    const std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(raw));
-    start->entry(start->argument);
-    start->running->store(false, std::memory_order_release);
-    return nullptr;
-}
+const std::thread::id mainThread = std::this_thread::get_id();
 
 }  // namespace
-
-// The running flag is shared so that a released handle does not take it from the thread.
-struct Thread {
-    pthread_t id{};
-    std::shared_ptr<std::atomic<bool>> running;
-    std::mutex joinMutex;  // Guards joined and the join itself.
-    bool joined = false;
-};
 
 struct CAPABILITY("mutex") Mutex {
     std::mutex mutex;
@@ -49,46 +23,7 @@ struct Condition {
     std::condition_variable condition;
 };
 
-Thread* CreateThread(ThreadEntry entry, void* argument) {
-    auto thread = std::make_unique<Thread>();
-    thread->running = std::make_shared<std::atomic<bool>>(true);
-    auto start = std::make_unique<StartBlock>(StartBlock{entry, argument, thread->running});
-
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return nullptr;
-    pthread_attr_setstacksize(&attributes, kStackBytes);
-    const int failed = pthread_create(&thread->id, &attributes, RunEntry, start.get());
-    pthread_attr_destroy(&attributes);
-    if (failed != 0) return nullptr;
-    start.release();  // The new thread owns it now.
-    return thread.release();
-}
-
-bool ThreadRunning(const Thread* thread) {
-    return thread->running->load(std::memory_order_acquire);
-}
-
-void WaitThread(Thread* thread) {
-    const std::lock_guard lock(thread->joinMutex);
-    if (thread->joined) return;
-    pthread_join(thread->id, nullptr);
-    thread->joined = true;
-}
-
-void ReleaseThread(Thread* thread) {
-    const std::unique_ptr<Thread> owned(thread);
-    const std::lock_guard lock(owned->joinMutex);
-    if (owned->joined) return;
-    // A thread whose entry has returned is only unwinding: joining it costs nothing and lets
-    // the system reclaim it now. A running one is detached and reclaims itself when it ends.
-    if (ThreadRunning(owned.get())) {
-        pthread_detach(owned->id);
-    } else {
-        pthread_join(owned->id, nullptr);
-    }
-}
-
-bool IsMainThread() { return pthread_equal(pthread_self(), mainThread) != 0; }
+bool IsMainThread() { return std::this_thread::get_id() == mainThread; }
 
 // Mutexes live until the process ends (see the header), so nobody deletes them.
 Mutex* CreateMutex() { return new Mutex; }

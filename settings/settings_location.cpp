@@ -1,7 +1,7 @@
 #include "settings/settings_location.h"
 
+#include "platform/app_title.h"
 #include "platform/file.h"
-#include "platform/gui/gadgets.h"
 #include "platform/user_folder.h"
 #include "settings/settings.h"
 

@@ -20,11 +20,6 @@ struct Timer;   // A timer that raises TimerTick events. Opaque.
 // of the window system, when no display can be opened. Main thread, once, first thing in main().
 bool InitPlatform();
 
-// The process-wide application title: the caption of every notification box (the window
-// gets its caption from CreateWindow). Set once at start-up, before other threads read it.
-void SetAppTitle(const Text& title);
-const Text& AppTitle();
-
 // Gives every window made afterwards the program's icon: on Linux the one drawn by the PNG images
 // in folder, one image per size (a Qt resource folder such as ":/icons" will do); on Windows the
 // first icon among the executable's resources, which hold the same images. Without any, windows

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/gui/gadgets.h"
+#include "platform/app_title.h"
 #include "platform/testing/scratch.h"
 
 class SettingsHome : public testing::Test {

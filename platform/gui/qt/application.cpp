@@ -1,4 +1,4 @@
-// The Qt application, the application title and the registry that owns every gadget.
+// The Qt application and the registry that owns every gadget.
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -22,7 +22,6 @@ struct Registry {
     std::vector<std::unique_ptr<Timer>> timers;
     std::vector<Gadget*> textAreas;
     Gadget* mainWindow = nullptr;
-    Text title;
 };
 
 // Never destroyed: the application and its windows end with the process. Destroyed as a
@@ -59,10 +58,6 @@ bool InitPlatform() {
     QGuiApplication::setDesktopFileName(QStringLiteral("harkenwire"));
     return true;
 }
-
-void SetAppTitle(const Text& title) { TheRegistry().title = title; }
-
-const Text& AppTitle() { return TheRegistry().title; }
 
 void SetAppIcon(const Text& folder) {
     const QDir images(ToQString(folder), QStringLiteral("*.png"));

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <future>
 
+#include "platform/app_title.h"
 #include "platform/gui/qt/gadget.h"
 #include "platform/gui/qt/qt_text.h"
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/app_title.h"
 #include "platform/gui/events.h"
 #include "platform/gui/gadgets.h"
 #include "platform/gui/qt/testing/qt_access.h"

@@ -1,3 +1,8 @@
+// The per-user configuration folder of the freedesktop base-directory rules: $XDG_CONFIG_HOME
+// when it is set and an absolute path, else $HOME/.config when HOME is set and not empty, else
+// the home folder that the user database gives for the current user followed by "/.config";
+// trailing "/" removed. A missing folder, and any of its parents, is made with mode 0700. Each
+// byte of the path is one character of the same code.
 #include "platform/user_folder.h"
 
 #include <pwd.h>

@@ -9,13 +9,21 @@
 #include <cstdlib>
 
 void InitProcess() {
+    // A thousand connections need more descriptors than the usual soft limit of 1024: raise it
+    // to the hard limit.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
+    // A write to a closed socket raises SIGPIPE, which would end the process; ignored, it is
+    // an error (EPIPE) instead. The sockets layer needs no start, and sleeps are fine already.
     signal(SIGPIPE, SIG_IGN);
 }
+
+// The C library's quick-exit handlers, so that those registered with std::at_quick_exit run
+// at the end as well.
+void AtProcessEnd(void (*handler)()) { std::at_quick_exit(handler); }
 
 void EndProcess() {
     // Ending twice at once is undefined, so the first caller ends the process and any later
