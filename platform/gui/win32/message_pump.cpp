@@ -8,6 +8,7 @@ namespace {
 
 void* programFiber = nullptr;
 void* messageFiber = nullptr;
+bool onMessageFiber = false;          // Which of the two runs now (GetCurrentFiber's inline warns).
 uint32_t waitTimeoutMs = kNoTimeout;  // The limit of the wait that the program asked for last.
 
 // Handles every message the main thread has now.
@@ -38,16 +39,21 @@ void HandleMessagesUntilEvent(uint32_t timeoutMs) {
     }
 }
 
+void SwitchTo(bool messages) {
+    onMessageFiber = messages;
+    SwitchToFiber(messages ? messageFiber : programFiber);
+}
+
 void CALLBACK MessageFiberMain(void*) {
     for (;;) {
         HandleMessagesUntilEvent(waitTimeoutMs);
-        SwitchToFiber(programFiber);
+        SwitchTo(false);
     }
 }
 
 bool MakeFibers() {
     if (messageFiber) return true;
-    programFiber = IsThreadAFiber() ? GetCurrentFiber() : ConvertThreadToFiber(nullptr);
+    if (!programFiber) programFiber = ConvertThreadToFiber(nullptr);
     if (!programFiber) return false;
     messageFiber = CreateFiber(0, MessageFiberMain, nullptr);
     return messageFiber != nullptr;
@@ -58,19 +64,19 @@ bool MakeFibers() {
 void AwaitEvent(uint32_t timeoutMs) {
     // Without fibers the messages are handled on the program's own stack, and the end of the
     // session cannot wait for the program.
-    if (!MakeFibers() || GetCurrentFiber() == messageFiber) {
+    if (onMessageFiber || !MakeFibers()) {
         HandleMessagesUntilEvent(timeoutMs);
         return;
     }
     waitTimeoutMs = timeoutMs;
-    SwitchToFiber(messageFiber);
+    SwitchTo(true);
 }
 
 void ServeProgramFromHere() {
-    if (!messageFiber || GetCurrentFiber() != messageFiber) return;
+    if (!onMessageFiber) return;
     // The frames below this one wait for ever; the process ends from the program's side.
     for (;;) {
-        SwitchToFiber(programFiber);
+        SwitchTo(false);
         HandleMessagesUntilEvent(waitTimeoutMs);
     }
 }
