@@ -4,17 +4,18 @@
 // tests that redirect it run one at a time.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 class UserFolderRedirect {
   public:
-    explicit UserFolderRedirect(const std::string& folder);
+    explicit UserFolderRedirect(const std::filesystem::path& folder);
     ~UserFolderRedirect();
     UserFolderRedirect(const UserFolderRedirect&) = delete;
     UserFolderRedirect& operator=(const UserFolderRedirect&) = delete;
 
   private:
-    std::string saved_;  // What the redirection replaced, as the system had it.
+    std::filesystem::path saved_;  // What the redirection replaced, as the system had it.
     bool hadSaved_ = false;
     std::string savedHome_;
     bool hadSavedHome_ = false;

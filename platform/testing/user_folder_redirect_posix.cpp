@@ -15,11 +15,13 @@ bool Saved(const char* name, std::string& value) {
 
 }  // namespace
 
-UserFolderRedirect::UserFolderRedirect(const std::string& folder) {
-    hadSaved_ = Saved("XDG_CONFIG_HOME", saved_);
+UserFolderRedirect::UserFolderRedirect(const std::filesystem::path& folder) {
+    std::string saved;
+    hadSaved_ = Saved("XDG_CONFIG_HOME", saved);
+    saved_ = saved;
     hadSavedHome_ = Saved("HOME", savedHome_);
     SetEnvironment("XDG_CONFIG_HOME", folder.c_str());
-    SetEnvironment("HOME", (folder + "-home").c_str());
+    SetEnvironment("HOME", (folder.string() + "-home").c_str());
 }
 
 UserFolderRedirect::~UserFolderRedirect() {

@@ -39,16 +39,16 @@ void WriteFolderValue(const std::wstring& value) {
 
 }  // namespace
 
-UserFolderRedirect::UserFolderRedirect(const std::string& folder) {
+UserFolderRedirect::UserFolderRedirect(const std::filesystem::path& folder) {
     std::wstring saved;
     hadSaved_ = ReadFolderValue(saved);
-    saved_ = std::filesystem::path(saved).string();
+    saved_ = saved;
     WriteFolderValue(std::filesystem::path(folder).make_preferred().wstring());
 }
 
 UserFolderRedirect::~UserFolderRedirect() {
     if (hadSaved_) {
-        WriteFolderValue(std::filesystem::path(saved_).wstring());
+        WriteFolderValue(saved_.wstring());
     } else {
         RegDeleteKeyValueW(HKEY_CURRENT_USER, kShellFolders, kAppData);
     }
