@@ -19,6 +19,16 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
   set(HARKENWIRE_TEST_ENV WINEPREFIX=${HARKENWIRE_WINE_PREFIX} WINEDEBUG=-all
       WINEDLLOVERRIDES=mscoree,mshtml=)
+  # Every test runs with one virtual X display for the whole run, made by the x_display fixture:
+  # Wine starts the prefix's desktop with the display of the first program that needs one (any
+  # program that loads user32), and a desktop without a display makes no windows for anyone.
+  # The window tests take the display one at a time, since keys go to the window in front.
+  set(HARKENWIRE_X_DISPLAY ${CMAKE_SOURCE_DIR}/platform/gui/win32/testing/x_display.sh)
+  set(HARKENWIRE_X_STATE ${CMAKE_BINARY_DIR}/x-display)
+  add_test(NAME x_display_start COMMAND sh ${HARKENWIRE_X_DISPLAY} start ${HARKENWIRE_X_STATE})
+  set_tests_properties(x_display_start PROPERTIES FIXTURES_SETUP x_display TIMEOUT 60)
+  add_test(NAME x_display_stop COMMAND sh ${HARKENWIRE_X_DISPLAY} stop ${HARKENWIRE_X_STATE})
+  set_tests_properties(x_display_stop PROPERTIES FIXTURES_CLEANUP x_display)
 else()
   set(HARKENWIRE_TEST_ENV)
 endif()
@@ -47,12 +57,22 @@ function(harkenwire_tests)
       target_link_libraries(${name} PRIVATE ${T_LIBS} test_main)
       set(env ${T_ENV})
     endif()
-    add_test(NAME ${name} COMMAND ${name})
+    if(HARKENWIRE_X_DISPLAY)
+      add_test(NAME ${name}
+               COMMAND sh ${HARKENWIRE_X_DISPLAY} run ${HARKENWIRE_X_STATE}
+                       ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED x_display)
+      if(name MATCHES "_gui_test$")
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+      endif()
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
     list(PREPEND env ${HARKENWIRE_TEST_ENV})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}"
                          LABELS "unit;${T_LABELS}")
     if(HARKENWIRE_WINE_PREFIX)
-      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+      set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED wine_prefix)
     endif()
   endforeach()
 endfunction()

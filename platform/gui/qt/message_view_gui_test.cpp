@@ -14,9 +14,9 @@
 
 #include "platform/gui/gadgets.h"
 #include "platform/gui/qt/qt_text.h"
-#include "platform/gui/qt/testing/event_wait.h"
 #include "platform/gui/qt/testing/qt_access.h"
 #include "platform/gui/qt/testing/text_areas.h"
+#include "platform/gui/testing/event_wait.h"
 #include "platform/gui/text_area.h"
 
 namespace {
