@@ -10,6 +10,7 @@ constexpr wchar_t kCallClass[] = L"HarkenwireMainThreadCalls";
 constexpr UINT kCall = WM_APP + 1;
 
 std::atomic<HWND> callWindow{nullptr};
+std::atomic<int64_t> broughtOver{0};
 
 LRESULT CALLBACK CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kCall) {
@@ -36,8 +37,11 @@ bool PrepareMainThreadCalls() {
 
 HRESULT CallOnMainThread(const std::function<HRESULT()>& call, HRESULT fallback) {
     if (OnMainThread()) return call();
+    ++broughtOver;
     HWND window = callWindow.load();
     if (!window) return fallback;
     // Without a time limit: a call given up on would still run later, with call long gone.
     return static_cast<HRESULT>(SendMessageW(window, kCall, 0, reinterpret_cast<LPARAM>(&call)));
 }
+
+int64_t CallsBroughtOver() { return broughtOver; }

@@ -4,6 +4,7 @@
 // sent messages through.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/gui/win32/windows_api.h"
@@ -15,3 +16,6 @@ bool PrepareMainThreadCalls();
 // by a message sent there, waiting until it has run. fallback when the main thread cannot be
 // reached (PrepareMainThreadCalls was not called or failed). Any thread.
 HRESULT CallOnMainThread(const std::function<HRESULT()>& call, HRESULT fallback);
+
+// How many calls came from other threads, for tests. Any thread.
+int64_t CallsBroughtOver();

@@ -17,6 +17,7 @@
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/text_area.h"
 #include "platform/gui/win32/gadget.h"
+#include "platform/gui/win32/main_thread_call.h"
 #include "platform/gui/win32/message_view.h"
 #include "platform/gui/win32/uia_text_range.h"
 #include "platform/gui/win32/view_automation.h"
@@ -417,6 +418,7 @@ TEST_F(UiaProviderTest, ARangeHeldWhileOldTextIsTrimmedKeepsToItsText) {
 TEST_F(UiaProviderTest, CallsFromAnotherThreadRunOnTheMainThread) {
     Add(u"from afar\n");
     Held<ITextRangeProvider> document(Document());
+    const int64_t broughtOver = CallsBroughtOver();
     std::wstring read;
     std::atomic<bool> done{false};
     std::thread client([&] {
@@ -427,6 +429,7 @@ TEST_F(UiaProviderTest, CallsFromAnotherThreadRunOnTheMainThread) {
     ServeUntil([&] { return done.load(); }, 5000);
     client.join();
     EXPECT_EQ(read, L"from afar\r\n");
+    EXPECT_EQ(CallsBroughtOver() - broughtOver, 1);
 }
 
 TEST_F(UiaProviderTest, AnElementHeldAfterItsViewIsGoneAnswersThatItIsNotAvailable) {
@@ -536,6 +539,7 @@ ClientView ReadAsClient(HWND hwnd) {
 
 TEST_F(UiaProviderTest, WinesClientSideFindsTheDocumentThroughWmGetObject) {
     EXPECT_NE(SendMessageW(text_->hwnd, WM_GETOBJECT, 0, UiaRootObjectId), 0);
+    const int64_t broughtOver = CallsBroughtOver();
     ClientView view;
     std::atomic<bool> done{false};
     std::thread client([&] {
@@ -547,6 +551,8 @@ TEST_F(UiaProviderTest, WinesClientSideFindsTheDocumentThroughWmGetObject) {
     EXPECT_EQ(view.found, S_OK);
     EXPECT_EQ(view.name, L"Messages");
     EXPECT_EQ(view.controlType, kUiaDocumentControlTypeId);
+    // COM kept to the element's apartment: every call came on the main thread.
+    EXPECT_EQ(CallsBroughtOver(), broughtOver);
 }
 
 constexpr char kProbeVariable[] = "HARKENWIRE_UIA_PROBE_WINDOW";
