@@ -553,6 +553,12 @@ TEST_F(UiaProviderTest, WinesClientSideFindsTheDocumentThroughWmGetObject) {
     EXPECT_EQ(view.controlType, kUiaDocumentControlTypeId);
     // COM kept to the element's apartment: every call came on the main thread.
     EXPECT_EQ(CallsBroughtOver(), broughtOver);
+
+    // The window and the buttons leave it to the system, which makes its own elements of them
+    // (Wine 8 makes none: its client side finds no element there).
+    Gadget* button = CreateButton(u"Exit", 0, 210, 80, 24, window_);
+    EXPECT_EQ(SendMessageW(window_->hwnd, WM_GETOBJECT, 0, UiaRootObjectId), 0);
+    EXPECT_EQ(SendMessageW(button->hwnd, WM_GETOBJECT, 0, UiaRootObjectId), 0);
 }
 
 constexpr char kProbeVariable[] = "HARKENWIRE_UIA_PROBE_WINDOW";

@@ -411,7 +411,10 @@ HRESULT UiaTextRange::ScrollIntoView(BOOL alignToTop) {
     return provider_->WithView([&](MessageView& view) {
         ViewModel& model = view.Model();
         const int64_t head = model.store.Head();
-        const int64_t offset = (alignToTop ? Clamped(model, start_) : Clamped(model, end_)) - head;
+        const int64_t start = Clamped(model, start_);
+        // The last character's row, not the row that the end starts.
+        const int64_t last = std::max(start, Clamped(model, end_) - 1);
+        const int64_t offset = (alignToTop ? start : last) - head;
         ShowOffset(model, offset);
         // Then the row to the top of the view, or to its bottom.
         const ViewBox box = CaretBox(model, offset);
