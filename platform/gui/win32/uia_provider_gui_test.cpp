@@ -476,6 +476,7 @@ TEST_F(UiaProviderTest, NoticesFollowAppendsAndSelectionsAtMostTenTimesASecond) 
     EXPECT_LE(told, static_cast<int64_t>(took / ViewAutomation::kNoticeMs) + 2) << took << " ms";
     // Each append put the caret at the end: the caret's moves were told with the text.
     EXPECT_EQ(automation.SelectionNotices() - selections, told);
+    EXPECT_EQ(TakeAccessChanges(View().Model()).insertedFrom, -1) << "nothing left untold";
 
     View().Select(0, 5);
     UpdateWindow(text_->hwnd);
