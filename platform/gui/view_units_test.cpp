@@ -57,9 +57,9 @@ TEST_F(ViewUnitsTest, EachUnitHoldsItsPositionAndEndsWhereTheNextBegins) {
         {ReadingUnit::Character, 28, u""},
         {ReadingUnit::Word, 0, u"["},
         {ReadingUnit::Word, 2, u"From "},
-        {ReadingUnit::Word, 5, u"From "},  // a blank belongs to the word before it
-        {ReadingUnit::Word, 6, u"10"},
-        {ReadingUnit::Word, 8, u"."},
+        {ReadingUnit::Word, 5, u"From "},     // a blank belongs to the word before it
+        {ReadingUnit::Word, 6, u"10.0.0.7"},  // an address is one word
+        {ReadingUnit::Word, 8, u"10.0.0.7"},
         {ReadingUnit::Word, 15, u"]\t"},
         {ReadingUnit::Word, 21, u"\n"},
         {ReadingUnit::Word, 24, u"xy  "},
