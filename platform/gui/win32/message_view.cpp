@@ -258,6 +258,7 @@ void MessageView::Paint(HDC dc) {
     DeleteObject(bitmap);
     DeleteDC(buffer);
     Apply();
+    automation_.Painted();
 }
 
 // ---- input ----------------------------------------------------------------------------------
@@ -492,6 +493,14 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Flush();
             return static_cast<LRESULT>(CopyWindowsText(
                 model_.store, reinterpret_cast<wchar_t*>(lParam), static_cast<size_t>(wParam)));
+        case WM_GETOBJECT:
+            if (const std::optional<LRESULT> answer = automation_.Answer(wParam, lParam)) {
+                return *answer;
+            }
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
+        case WM_DESTROY:
+            automation_.Destroyed();
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
         default:
             return DefWindowProcW(hwnd_, message, wParam, lParam);
     }

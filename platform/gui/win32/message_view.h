@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/gui/view_model.h"
+#include "platform/gui/win32/view_automation.h"
 #include "platform/gui/win32/windows_api.h"
 
 struct Gadget;
@@ -54,9 +55,15 @@ class MessageView {
     // The view's window procedure.
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // Applies what the model asks for after a change made to it from outside (by assistive
+    // technology).
+    void Apply();
+
+    // What UI Automation's clients see of the view.
+    ViewAutomation& Automation() { return automation_; }
+
   private:
     void Measure();
-    void Apply();
     void UpdateScrollBar();
     void PlaceCaret();
     void Paint(HDC dc);
@@ -77,6 +84,7 @@ class MessageView {
     // A third click soon after a double click, near it, selects the line.
     ULONGLONG doubleClickAt_ = 0;
     POINT doubleClickPoint_{};
+    ViewAutomation automation_{this};
 };
 
 // Registers the view's window class; returns whether it is registered.
