@@ -16,7 +16,7 @@
 #include "bench/results.h"
 #include "bench/sender.h"
 #include "bench/stages.h"
-#include "platform/gui/testing/qt_access.h"
+#include "platform/gui/qt/testing/qt_access.h"
 #include "receiver/incoming.h"
 
 namespace {

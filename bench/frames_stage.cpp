@@ -22,7 +22,7 @@
 #include "bench/sender.h"
 #include "bench/stages.h"
 #include "bench/statistics.h"
-#include "platform/gui/testing/qt_access.h"
+#include "platform/gui/qt/testing/qt_access.h"
 #include "platform/gui/text_area.h"
 
 namespace {

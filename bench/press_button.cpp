@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gui/testing/qt_access.h"
+#include "platform/gui/qt/testing/qt_access.h"
 
 struct ClickTarget {
     QWidget* widget;  // Lives until the process ends, like every gadget.

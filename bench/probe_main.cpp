@@ -26,7 +26,7 @@
 #include "bench/program_in_process.h"
 #include "bench/sending_threads.h"
 #include "platform/gui/gadgets.h"
-#include "platform/gui/testing/qt_access.h"
+#include "platform/gui/qt/testing/qt_access.h"
 #include "platform/testing/socket_client.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "bench/sending_threads.h"
 #include "bench/stages.h"
 #include "bench/tail_check.h"
-#include "platform/gui/qt_text.h"
+#include "platform/gui/qt/qt_text.h"
 
 namespace {
 

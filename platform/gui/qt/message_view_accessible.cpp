@@ -1,9 +1,9 @@
-#include "platform/gui/message_view_accessible.h"
+#include "platform/gui/qt/message_view_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "platform/gui/message_view.h"
+#include "platform/gui/qt/message_view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/display.h"
+#include "platform/gui/qt/display.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTest>
 
-#include "platform/gui/testing/qt_access.h"
+#include "platform/gui/qt/testing/qt_access.h"
 
 // Numbered lines of 40 characters, line feed included, from line first on.
 inline QString NumberedLines(int first, int count) {

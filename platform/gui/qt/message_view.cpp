@@ -1,4 +1,4 @@
-#include "platform/gui/message_view.h"
+#include "platform/gui/qt/message_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -15,7 +15,7 @@
 #include <limits>
 
 #include "platform/gui/events.h"
-#include "platform/gui/message_view_accessible.h"
+#include "platform/gui/qt/message_view_accessible.h"
 #include "platform/gui/raise_event.h"
 #include "platform/gui/text_area.h"
 

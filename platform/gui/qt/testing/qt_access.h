@@ -3,8 +3,8 @@
 
 #include <QWidget>
 
-#include "platform/gui/gadget.h"
-#include "platform/gui/message_view.h"
+#include "platform/gui/qt/gadget.h"
+#include "platform/gui/qt/message_view.h"
 
 // The widget of a gadget: a window's top-level widget, a text area's view, a button.
 inline QWidget* GadgetWidget(Gadget* gadget) { return gadget ? gadget->widget : nullptr; }

@@ -3,8 +3,8 @@
 #include <QMenu>
 
 #include "platform/gui/events.h"
-#include "platform/gui/gadget.h"
-#include "platform/gui/qt_text.h"
+#include "platform/gui/qt/gadget.h"
+#include "platform/gui/qt/qt_text.h"
 #include "platform/gui/raise_event.h"
 
 Gadget* CreateMenu(const Text& text, int32_t tag, Gadget* parent) {

@@ -1,7 +1,7 @@
 // The message view's own behaviour: wrapping, scrolling while old text is trimmed, very long
 // lines, mouse selection, and what assistive technology reads, on real widgets under the
 // offscreen platform.
-#include "platform/gui/message_view.h"
+#include "platform/gui/qt/message_view.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <QTest>
 
 #include "platform/gui/gadgets.h"
-#include "platform/gui/qt_text.h"
-#include "platform/gui/testing/event_wait.h"
-#include "platform/gui/testing/qt_access.h"
-#include "platform/gui/testing/text_areas.h"
+#include "platform/gui/qt/qt_text.h"
+#include "platform/gui/qt/testing/event_wait.h"
+#include "platform/gui/qt/testing/qt_access.h"
+#include "platform/gui/qt/testing/text_areas.h"
 #include "platform/gui/text_area.h"
 
 namespace {

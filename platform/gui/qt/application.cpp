@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gadget.h"
-#include "platform/gui/message_view.h"
-#include "platform/gui/qt_text.h"
+#include "platform/gui/qt/display.h"
+#include "platform/gui/qt/gadget.h"
+#include "platform/gui/qt/message_view.h"
+#include "platform/gui/qt/qt_text.h"
 #include "platform/process.h"
 
 namespace {

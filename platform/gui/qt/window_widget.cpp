@@ -1,4 +1,4 @@
-#include "platform/gui/window_widget.h"
+#include "platform/gui/qt/window_widget.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "platform/gui/events.h"
-#include "platform/gui/gadget.h"
+#include "platform/gui/qt/gadget.h"
 #include "platform/gui/raise_event.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/gui/testing/drive.h"
+#include "platform/gui/qt/testing/drive.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "platform/gui/qt_text.h"
-#include "platform/gui/testing/qt_access.h"
+#include "platform/gui/qt/qt_text.h"
+#include "platform/gui/qt/testing/qt_access.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Edge modes and the rectangles of gadgets inside a window.
 #include <algorithm>
 
-#include "platform/gui/gadget.h"
+#include "platform/gui/qt/gadget.h"
 
 namespace {
 

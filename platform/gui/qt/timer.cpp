@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "platform/gui/events.h"
-#include "platform/gui/gadget.h"
+#include "platform/gui/qt/gadget.h"
 #include "platform/gui/raise_event.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Text areas: creation and the operations on their text.
 #include "platform/gui/text_area.h"
 
-#include "platform/gui/gadget.h"
-#include "platform/gui/message_view.h"
-#include "platform/gui/qt_text.h"
+#include "platform/gui/qt/gadget.h"
+#include "platform/gui/qt/message_view.h"
+#include "platform/gui/qt/qt_text.h"
 
 namespace {
 

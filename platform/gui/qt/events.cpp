@@ -4,7 +4,7 @@
 #include <QEvent>
 
 #include "platform/gui/event_queue.h"
-#include "platform/gui/gadget.h"
+#include "platform/gui/qt/gadget.h"
 #include "platform/gui/raise_event.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <QScreen>
 #include <vector>
 
-#include "platform/gui/gadget.h"
-#include "platform/gui/qt_text.h"
+#include "platform/gui/qt/gadget.h"
+#include "platform/gui/qt/qt_text.h"
+#include "platform/gui/qt/window_widget.h"
 #include "platform/gui/window_limits.h"
-#include "platform/gui/window_widget.h"
 
 namespace {
 

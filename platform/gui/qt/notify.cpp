@@ -7,8 +7,8 @@
 #include <QThread>
 #include <future>
 
-#include "platform/gui/gadget.h"
-#include "platform/gui/qt_text.h"
+#include "platform/gui/qt/gadget.h"
+#include "platform/gui/qt/qt_text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QPushButton>
 
 #include "platform/gui/events.h"
-#include "platform/gui/gadget.h"
-#include "platform/gui/qt_text.h"
+#include "platform/gui/qt/gadget.h"
+#include "platform/gui/qt/qt_text.h"
 #include "platform/gui/raise_event.h"
 
 Gadget* CreateButton(const Text& label, int32_t x, int32_t y, int32_t width, int32_t height,
