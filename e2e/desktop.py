@@ -207,36 +207,34 @@ class Desktop:
                    "X server answers")
 
     def _start_window_manager(self):
+        self._spend_first_key()
         self.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-        wait_until(lambda: "window id" in (self.root_property("_NET_SUPPORTING_WM_CHECK") or ""),
-                   15, "window manager running")
-        self._spend_first_key()
+        support = wait_until(self._supporting_window, 15, "window manager running")
+        # The window manager's start-up ends by focusing its own supporting window, after it
+        # has grabbed its shortcuts; from then on it takes requests in order.
+        wait_until(lambda: self.focused_window() == support, 15,
+                   "window manager ready (its supporting window focused)")
 
-    def _spend_first_key(self):
-        """Types the desktop's first key press, one nothing is bound to, and waits until the
-        window manager has dealt with it.
-
-        The first key event of a fresh X server switches the core keyboard over to the test
-        device, and the window manager answers by grabbing its shortcuts anew. A shortcut
-        typed as the desktop's first key reached the focused window instead, and the window
-        manager never saw it, in 4 of 30 fresh desktops here; after this, in none of 60.
-        """
-        self.xdotool("key", "shift")
-        # The window manager takes events in order, so once it has answered a request sent
-        # after the key, it has dealt with the key too.
-        count = wait_until(self.desktop_count, 15, "window manager counts its desktops")
-        for wanted in (count + 1, count):
-            self.xdotool("set_num_desktops", wanted)
-            wait_until(lambda: self.desktop_count() == wanted, 5,
-                       f"window manager sets {wanted} desktops")
-
-    def desktop_count(self):
-        out = self.root_property("_NET_NUMBER_OF_DESKTOPS") or ""
+    def _supporting_window(self):
+        out = self.root_property("_NET_SUPPORTING_WM_CHECK") or ""
         try:
-            return int(out.rsplit("=", 1)[1])
+            return int(out.split("#", 1)[1].strip(), 16)
         except (IndexError, ValueError):
             return None
+
+    def _spend_first_key(self):
+        """Types the desktop's first key press, one nothing is bound to, before the window
+        manager starts.
+
+        The first key event of a fresh X server switches the core keyboard over to the test
+        device. With a window manager running, it answers by grabbing its shortcuts anew, and
+        a shortcut typed as the desktop's first key reached the focused window instead in 4
+        of 30 fresh desktops. Spent on the bare server, the switch is over before the window
+        manager grabs anything. (Spent after its start, the wait for it to have dealt with the
+        key raced with the window manager's own start-up.)
+        """
+        self.xdotool("key", "shift")
 
     def _start_bus(self):
         bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1",
