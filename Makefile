@@ -19,7 +19,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only the program: the tests, benchmarks and stress drivers wait for `make test` and the others.
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target harkenwire
 	./$(BUILD)/app/harkenwire
 
 test: deps-test configure
