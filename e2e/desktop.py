@@ -578,6 +578,33 @@ class Desktop:
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         self.run(argv + [path], timeout=20)
 
+    def pixels(self, rect):
+        """The screen's pixels in rect: a list of rows, each a list of (red, green, blue)."""
+        path = os.path.join(self.root_dir, f"grab-{uuid.uuid4().hex}.ppm")
+        self.run(["import", "-window", "root", "-crop",
+                  f"{rect.width}x{rect.height}+{rect.x}+{rect.y}", "+repage", "-depth", "8",
+                  path], timeout=20)
+        with open(path, "rb") as picture:
+            data = picture.read()
+        os.remove(path)
+        # A binary PPM: "P6", width, height and the maximum value, each after white space,
+        # then one byte of white space and the samples.
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        width, height, top = (int(field) for field in fields[1:])
+        if fields[0] != b"P6" or top != 255:
+            raise AssertionError(f"unexpected picture: {fields}")
+        samples = data[at + 1:at + 1 + width * height * 3]
+        return [[tuple(samples[(y * width + x) * 3:(y * width + x) * 3 + 3])
+                 for x in range(width)] for y in range(height)]
+
     def accessible_tree(self, pid, timeout=15):
         """What accessibility tools see of the process: a tree of dicts, or None.
 
