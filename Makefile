@@ -37,7 +37,9 @@ windows: configure-windows
 test-windows: windows
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j$(JOBS)
 
-run: build
+# Only the program: the tests, benchmarks and stress drivers wait for `make test` and the others.
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target harkenwire
 	./$(BUILD)/app/harkenwire
 
 test: deps-test configure

@@ -4,6 +4,7 @@
 #include "app/messages.h"
 #include "app/shutdown.h"
 #include "platform/app_title.h"
+#include "platform/gui/close_request.h"
 #include "platform/gui/events.h"
 #include "receiver/incoming.h"
 #include "receiver/listener.h"
@@ -65,6 +66,9 @@ bool OpenMainWindow() {
     const StartRectangle rectangle = MainWindowRectangle(saved);
     window = CreateWindow(AppTitle(), rectangle.x, rectangle.y, rectangle.width, rectangle.height);
     if (window == nullptr) return false;
+    // The session's end and Ctrl+C in a terminal close the window too, so the settings are
+    // saved then as well.
+    TakeCloseRequests(window);
     if (saved && saved->maximized != 0) MaximizeWindow(window);
 
     clipboardMenu = CreateMenu(u"Clipboard", 0, nullptr);

@@ -19,7 +19,8 @@ struct StartRectangle {
 StartRectangle MainWindowRectangle(const std::optional<WindowSettings>& saved);
 
 // Sets the title, creates the receiver's shared state, loads the settings, opens the main
-// window with its menu and gadgets, starts the listener and the timer. Returns false, having
+// window (taking the system's requests to end the program as its close requests) with its menu
+// and gadgets, starts the listener and the timer. Returns false, having
 // started nothing, when the main window cannot be made.
 bool OpenMainWindow();
 

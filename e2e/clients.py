@@ -4,6 +4,7 @@ A client can leave from a loopback address of its own (127.0.0.2, 127.0.0.3, ...
 program shows a different sender for each one.
 """
 
+import random
 import socket
 import time
 
@@ -13,10 +14,29 @@ CONNECT_TIMEOUT = 10
 
 
 def free_port():
-    """A TCP port that nothing listens on just now, on any interface."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("0.0.0.0", 0))
-        return probe.getsockname()[1]
+    """A TCP port that nothing is bound to just now, on any interface.
+
+    It comes from below the range that the system hands out to outgoing connections and to
+    bind(0): a port of that range can be taken at any moment by any program's connection (the
+    suites of others on the same machine make thousands), between this choice and the
+    program's own bind, which then fails with "Couldn't bind to port".
+    """
+    first_ephemeral = ephemeral_ports()[0]
+    for _ in range(100):
+        port = random.randrange(max(1024, first_ephemeral - 16384), first_ephemeral)
+        if port_is_free(port):
+            return port
+    raise AssertionError("no free port below the range for outgoing connections")
+
+
+def ephemeral_ports():
+    """The first and last port that the system gives outgoing connections."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as limits:
+            first, last = (int(part) for part in limits.read().split())
+        return first, last
+    except (OSError, ValueError):
+        return 32768, 60999
 
 
 def port_is_free(port):

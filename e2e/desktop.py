@@ -207,36 +207,34 @@ class Desktop:
                    "X server answers")
 
     def _start_window_manager(self):
+        self._spend_first_key()
         self.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-        wait_until(lambda: "window id" in (self.root_property("_NET_SUPPORTING_WM_CHECK") or ""),
-                   15, "window manager running")
-        self._spend_first_key()
+        support = wait_until(self._supporting_window, 15, "window manager running")
+        # The window manager's start-up ends by focusing its own supporting window, after it
+        # has grabbed its shortcuts; from then on it takes requests in order.
+        wait_until(lambda: self.focused_window() == support, 15,
+                   "window manager ready (its supporting window focused)")
 
-    def _spend_first_key(self):
-        """Types the desktop's first key press, one nothing is bound to, and waits until the
-        window manager has dealt with it.
-
-        The first key event of a fresh X server switches the core keyboard over to the test
-        device, and the window manager answers by grabbing its shortcuts anew. A shortcut
-        typed as the desktop's first key reached the focused window instead, and the window
-        manager never saw it, in 4 of 30 fresh desktops here; after this, in none of 60.
-        """
-        self.xdotool("key", "shift")
-        # The window manager takes events in order, so once it has answered a request sent
-        # after the key, it has dealt with the key too.
-        count = wait_until(self.desktop_count, 15, "window manager counts its desktops")
-        for wanted in (count + 1, count):
-            self.xdotool("set_num_desktops", wanted)
-            wait_until(lambda: self.desktop_count() == wanted, 5,
-                       f"window manager sets {wanted} desktops")
-
-    def desktop_count(self):
-        out = self.root_property("_NET_NUMBER_OF_DESKTOPS") or ""
+    def _supporting_window(self):
+        out = self.root_property("_NET_SUPPORTING_WM_CHECK") or ""
         try:
-            return int(out.rsplit("=", 1)[1])
+            return int(out.split("#", 1)[1].strip(), 16)
         except (IndexError, ValueError):
             return None
+
+    def _spend_first_key(self):
+        """Types the desktop's first key press, one nothing is bound to, before the window
+        manager starts.
+
+        The first key event of a fresh X server switches the core keyboard over to the test
+        device. With a window manager running, it answers by grabbing its shortcuts anew, and
+        a shortcut typed as the desktop's first key reached the focused window instead in 4
+        of 30 fresh desktops. Spent on the bare server, the switch is over before the window
+        manager grabs anything. (Spent after its start, the wait for it to have dealt with the
+        key raced with the window manager's own start-up.)
+        """
+        self.xdotool("key", "shift")
 
     def _start_bus(self):
         bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1",
@@ -580,6 +578,33 @@ class Desktop:
             argv += ["-crop", f"{rect.width}x{rect.height}+{rect.x}+{rect.y}", "+repage"]
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         self.run(argv + [path], timeout=20)
+
+    def pixels(self, rect):
+        """The screen's pixels in rect: a list of rows, each a list of (red, green, blue)."""
+        path = os.path.join(self.root_dir, f"grab-{uuid.uuid4().hex}.ppm")
+        self.run(["import", "-window", "root", "-crop",
+                  f"{rect.width}x{rect.height}+{rect.x}+{rect.y}", "+repage", "-depth", "8",
+                  path], timeout=20)
+        with open(path, "rb") as picture:
+            data = picture.read()
+        os.remove(path)
+        # A binary PPM: "P6", width, height and the maximum value, each after white space,
+        # then one byte of white space and the samples.
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        width, height, top = (int(field) for field in fields[1:])
+        if fields[0] != b"P6" or top != 255:
+            raise AssertionError(f"unexpected picture: {fields}")
+        samples = data[at + 1:at + 1 + width * height * 3]
+        return [[tuple(samples[(y * width + x) * 3:(y * width + x) * 3 + 3])
+                 for x in range(width)] for y in range(height)]
 
     def accessible_tree(self, pid, timeout=15):
         """What accessibility tools see of the process: a tree of dicts, or None.

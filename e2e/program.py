@@ -12,13 +12,16 @@ import subprocess
 import sys
 import tempfile
 
-from desktop import StepTimeout, find_nodes, wait_stable, wait_until
+from desktop import Rect, StepTimeout, find_nodes, wait_stable, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "^Harkenwire$"  # Anchored: Qt also makes a hidden window that carries the name.
 START_TIMEOUT = 20
 PROBE_TIMEOUT = 15
 EXIT_TIMEOUT = 8
+# The widest gap between two letters of a caption, in pixels; the title bar's icon and buttons
+# stand further from it.
+CAPTION_GAP = 4
 
 
 def display_line(sender, message):
@@ -330,6 +333,35 @@ class Harkenwire:
         if len(labels) != 1:
             raise AssertionError(f"expected one text in the box, found {labels!r}")
         return labels[0]
+
+    def caption_width(self, window):
+        """The width in pixels of the caption the window manager draws in the window's title
+        bar: the run of drawn columns nearest the bar's middle, the icon and the buttons
+        being apart from it at either end."""
+        frame = self.desktop.geometry(self.desktop.frame_of(window))
+        top = self.desktop.frame_extents(window)[2]
+        rows = self.desktop.pixels(Rect(frame.x, frame.y, frame.width, top))[2:-2]
+        # Each row of the bar is one colour (a gradient runs from top to bottom) but where
+        # something is drawn on it.
+        backgrounds = [max(set(row), key=row.count) for row in rows]
+        drawn = [any(sum(abs(a - b) for a, b in zip(row[x], background)) > 96
+                     for row, background in zip(rows, backgrounds))
+                 for x in range(frame.width)]
+        runs, start, gap = [], None, 0
+        for x, ink in enumerate(drawn + [False] * (CAPTION_GAP + 1)):
+            if ink:
+                start = x if start is None else start
+                gap = 0
+            elif start is not None:
+                gap += 1
+                if gap > CAPTION_GAP:
+                    runs.append((start, x - gap + 1))
+                    start, gap = None, 0
+        if not runs:
+            raise AssertionError(f"window {window}: nothing drawn in the title bar")
+        middle = frame.width / 2
+        first, end = min(runs, key=lambda run: abs((run[0] + run[1]) / 2 - middle))
+        return end - first
 
     def close_box(self, box):
         """Activates the box and presses OK with Return; waits until it is gone."""

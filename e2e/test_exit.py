@@ -1,6 +1,8 @@
-"""The ways out: "Exit", the close box and the close shortcut, with a client left idle."""
+"""The ways out: "Exit", the close box and the close shortcut, with a client left idle; the
+signals by which a session or a terminal asks the program to end; and a second Ctrl+C."""
 
 import os
+import signal
 import sys
 import time
 
@@ -41,6 +43,11 @@ cases = [
     ("close box", click_close_box),
     ("close shortcut", press_close_shortcut),
 ]
+
+
+# The signals that ask the program to end: the session's end or a service manager, Ctrl+C in a
+# terminal, and the terminal going away.
+close_signals = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
 
 
 class ExitTest(ProgramTest):
@@ -87,3 +94,32 @@ class ExitTest(ProgramTest):
         self.assertEqual(self.program.wait_exit(SLACK), 0)
         self.assertEqual(self.program.read_settings(), settings_bytes(self.port, *frame, 0))
         self.assertEqual(sorted(os.listdir(folder)), ["Harkenwire.txt"])
+
+    def test_signals_end_the_program_as_exit_does(self):
+        for number in close_signals:
+            with self.subTest(number.name):
+                self.new_program()
+                frame = self.start()
+                began = time.monotonic()
+                self.program.process.send_signal(number)
+                self.assertEqual(self.program.wait_exit(SLACK), 0)
+                report(f"{number.name}: ended {time.monotonic() - began:.2f} s after it")
+                self.assertEqual(self.program.read_settings(),
+                                 settings_bytes(self.port, *frame, 0))
+
+    def test_second_interrupt_ends_the_waiting_exit_at_once(self):
+        # A save would write the six lines alone; the seventh shows that none happened.
+        unsaved = settings_bytes(self.port, extra=("not saved",))
+        self.start(unsaved)
+        idle = self.connect()
+        idle.send(b"hello\npartial line, never ended")
+        self.program.wait_shown(lambda text: "hello" in text)
+        self.program.process.send_signal(signal.SIGINT)
+        # The idle client holds the exit in its wait.
+        self.program.wait_shown(lambda text: text.endswith("\nExiting...\n"),
+                                timeout=EXIT_WAIT, what="exit notice")
+        began = time.monotonic()
+        self.program.process.send_signal(signal.SIGINT)
+        self.assertEqual(self.program.wait_exit(EXIT_WAIT), -signal.SIGINT)
+        report(f"ended {time.monotonic() - began:.2f} s after the second SIGINT")
+        self.assertEqual(self.program.read_settings(), unsaved)

@@ -80,6 +80,10 @@ class PopupMenuTest(ProgramTest):
         self.assertTrue(all(0 <= int(part) <= 255
                             for part in re.findall(r"\d+", self.program.box_text())))
         self.program.screenshot(self.artifact("address-box.png"), box)
+        # The caption whole, as wide as the same caption in the main window's title bar,
+        # not cut to "H..." by a box too narrow for it.
+        self.assertAlmostEqual(self.program.caption_width(box),
+                               self.program.caption_width(self.program.window), delta=2)
 
         client.send(b"while the box is open\n")
         holds_for(lambda: "while the box is open" not in self.program.shown_text(), WATCH,

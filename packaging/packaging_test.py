@@ -28,6 +28,7 @@ PACKAGING = SOURCE / "packaging"
 INSTALLED_FILES = [
     "bin/harkenwire",
     "share/applications/harkenwire.desktop",
+    "share/doc/harkenwire/copyright",
     "share/icons/hicolor/scalable/apps/harkenwire.svg",
     "share/man/man1/harkenwire.1.gz",
     "share/metainfo/io.harkenwire.Harkenwire.metainfo.xml",
@@ -60,7 +61,9 @@ class Validators(unittest.TestCase):
         self.assertNotRegex(output, r"(?im)^\S*:?\s*(error|warning):", output)
 
     def test_desktop_entry(self):
-        self.assertValidatorClean(run(["desktop-file-validate", PACKAGING / "harkenwire.desktop"]))
+        # Not even a hint: a second main category, for one, lists the program twice in menus.
+        result = run(["desktop-file-validate", PACKAGING / "harkenwire.desktop"])
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
 
     def test_metainfo(self):
         metainfo = PACKAGING / "io.harkenwire.Harkenwire.metainfo.xml"
@@ -103,6 +106,63 @@ class Documents(unittest.TestCase):
                 self.assertEqual(f"{value:,}", written)
                 for name, text in documents.items():
                     self.assertIn(written, text, name)
+
+
+def copyright_paragraphs(text):
+    """The paragraphs of a machine-readable copyright file, each a dict of its fields; a
+    field's continuation lines are kept, with their leading space, after a line feed."""
+    paragraphs = []
+    for block in re.split(r"\n\s*\n", text.strip()):
+        fields, name = {}, None
+        for line in block.splitlines():
+            if line.startswith((" ", "\t")):
+                assert name, f"a continuation line opens a paragraph: {line!r}"
+                fields[name] += "\n" + line
+            else:
+                name, colon, value = line.partition(":")
+                assert colon and re.fullmatch(r"[A-Za-z][A-Za-z0-9-]*", name), line
+                assert name not in fields, f"{name} twice in one paragraph"
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
+class Licence(unittest.TestCase):
+    """The program's licence, in the repository, in the package's copyright file and in the
+    metainfo, says the same thing in each place."""
+
+    def test_copyright_file_is_machine_readable_and_gives_the_licence_text(self):
+        header, *paragraphs = copyright_paragraphs((PACKAGING / "copyright").read_text())
+        self.assertEqual(header["Format"],
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        self.assertEqual(header["Upstream-Name"], "Harkenwire")
+        files = [p for p in paragraphs if "Files" in p]
+        self.assertEqual([p["Files"] for p in files], ["*"])
+        self.assertEqual(files[0]["Copyright"], "2026 Harkenwire developers")
+        self.assertEqual(files[0]["License"], "Expat")
+        texts = {p["License"].split("\n", 1)[0]: p["License"] for p in paragraphs
+                 if "Files" not in p}
+        self.assertEqual(list(texts), ["Expat"])
+        # The text, its lines unindented and "." standing for an empty line, is LICENSE's
+        # from the permission notice on.
+        body = "\n".join("" if line == " ." else line[1:]
+                         for line in texts["Expat"].split("\n")[1:])
+        licence = (SOURCE / "LICENSE").read_text()
+        self.assertTrue(licence.startswith("MIT License\n\nCopyright (c) 2026 Harkenwire "
+                                           "developers\n\n"), licence[:80])
+        self.assertEqual(body + "\n", licence.split("\n\n", 2)[2])
+
+    def test_metainfo_names_the_licence(self):
+        metainfo = (PACKAGING / "io.harkenwire.Harkenwire.metainfo.xml").read_text()
+        self.assertEqual(re.findall(r"<project_license>(.*)</project_license>", metainfo),
+                         ["MIT"])
+
+    def test_third_party_notice_names_what_the_program_builds_on(self):
+        notice = (SOURCE / "THIRD-PARTY-NOTICES").read_text()
+        for name in ("Qt", "GNU Lesser General Public License", "dynamically", "GoogleTest",
+                     "tests only"):
+            with self.subTest(name=name):
+                self.assertIn(name, notice)
 
 
 class InstallTree(unittest.TestCase):
@@ -171,6 +231,7 @@ class DebianPackage(unittest.TestCase):
             ("Version", "1.0.0"),
             ("Architecture", architecture),
             ("Section", "net"),
+            ("Recommends", "qt6-wayland"),
         ]
         for name, expected in cases:
             with self.subTest(field=name):
@@ -185,6 +246,13 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(files_under(self.root), ["usr/" + f for f in INSTALLED_FILES])
         listing = run(["dpkg-deb", "-c", self.deb]).stdout
         self.assertRegex(listing, r"-rwxr-xr-x root/root .* \./usr/bin/harkenwire\n")
+
+    def test_holds_the_copyright_file_where_debian_looks_for_it(self):
+        copyright = self.root / "usr/share/doc/harkenwire/copyright"
+        self.assertEqual(copyright.read_bytes(), (PACKAGING / "copyright").read_bytes())
+        listing = run(["dpkg-deb", "-c", self.deb]).stdout
+        self.assertRegex(listing,
+                         r"-rw-r--r-- root/root .* \./usr/share/doc/harkenwire/copyright\n")
 
     def test_depends_on_every_library_the_program_loads(self):
         program = self.root / "usr/bin/harkenwire"

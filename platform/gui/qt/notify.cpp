@@ -2,6 +2,8 @@
 #include "platform/notify.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
@@ -13,6 +15,25 @@
 
 namespace {
 
+// Title-bar buttons that window managers put beside a box's caption at most (its icon,
+// minimize, maximize, close), each taken as two lines of text wide.
+constexpr int kTitleBarButtons = 4;
+
+// A box is as wide as its text, and an address is short: the window manager would cut the
+// caption to its first letter. A row of no height below the text keeps the box as wide as
+// the caption in a bold title font needs beside the title bar's buttons.
+void LeaveRoomForCaption(QMessageBox& box) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width =
+        metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtons * 2 * metrics.height();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 std::unique_ptr<QMessageBox> MakeBox(const Text& text, int32_t serious, QWidget* owner,
                                      Qt::WindowModality modality) {
     auto box = std::make_unique<QMessageBox>(
@@ -21,6 +42,7 @@ std::unique_ptr<QMessageBox> MakeBox(const Text& text, int32_t serious, QWidget*
     // In this order: a message box resets its window flags when its modality changes.
     box->setWindowModality(modality);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    LeaveRoomForCaption(*box);
     return box;
 }
 

@@ -97,6 +97,21 @@ TEST_F(NotifyTest, FromAnotherThreadTheMainLoopKeepsRunningUntilOk) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.Returned(); }, kSettleMs));
 }
 
+TEST_F(NotifyTest, BoxOfAShortTextLeavesTheCaptionRoomBesideTheTitleBarButtons) {
+    Notifier notifier(u"0.0.0.0", 0);
+    QMessageBox* box = FindBox(QStringLiteral("0.0.0.0"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("0.0.0.0")) << "no words added";
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics caption(bold);
+    // Three buttons (minimize, maximize, close) of at least a line's height each, and more.
+    EXPECT_GT(box->width(), caption.horizontalAdvance(box->windowTitle()) + 3 * caption.height())
+        << "the box is " << box->width() << " pixels wide";
+    PressOk(box);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.Returned(); }, kSettleMs));
+}
+
 TEST_F(NotifyTest, OnTheMainThreadTheBoxBelongsToTheMainWindowAndFocusComesBack) {
     MessageView* editor = TextAreaView(area_);
     editor->setFocus();

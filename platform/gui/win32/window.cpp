@@ -154,7 +154,6 @@ Gadget* CreateWindow(const Text& title, int32_t x, int32_t y, int32_t width, int
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
-    if (window == MainWindowGadget()) WatchConsoleClose(window);
     return window;
 }
 
