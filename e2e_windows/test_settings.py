@@ -1,0 +1,148 @@
+"""The settings file in the prefix's %APPDATA%\\Harkenwire: read at start (place, size,
+maximized), written at exit with CR LF, and hostile, missing or blocked."""
+
+import os
+
+from case import WindowsProgramTest
+from clients import port_is_free
+from desktop import Rect, wait_until
+from program import display_line, settings_bytes
+
+DEFAULT_PORT = 8088
+PORT = "PORT"  # Stands for the test's port in the files below.
+
+# (what, the file with PORT for the port, the window it opens: x, y, width, height)
+hostile_files = [
+    ("the port alone", b"PORT\r\n", (0, 0, 480, 640)),
+    ("line feeds, spaces, trailing text and other bases",
+     b"PORT\n  100abc\n\t50\n$1F4\n%110010000\n0\n", (100, 50, 500, 400)),
+    ("a size of 0 takes the default size in place", b"PORT\r\n100\r\n50\r\n0\r\n300\r\n0\r\n",
+     (100, 50, 480, 640)),
+    ("a byte-order mark, a NUL byte, a lone sign and a spaced sign",
+     b"PORT\r\n\xef\xbb\xbf100\r\n\x00\r\n-\r\n+ 5\r\n", (0, 0, 480, 640)),
+    ("more than six lines", b"PORT\r\n100\r\n50\r\n500\r\n400\r\n0\r\n7\r\neight\r\n",
+     (100, 50, 500, 400)),
+]
+
+
+class SettingsTest(WindowsProgramTest):
+    def file(self, template):
+        return template.replace(PORT.encode(), str(self.port).encode())
+
+    def exit_and_read(self):
+        """Exits through "Exit"; returns the window just before and the saved bytes."""
+        window = self.program.wait_steady()
+        self.program.press_button("Exit")
+        self.assertEqual(self.program.wait_exit(), 0)
+        return window, self.program.read_settings()
+
+    def test_place_and_size_read_at_start_and_a_move_written_at_exit(self):
+        window = self.start(settings_bytes(self.port, 100, 50, 500, 400, 0))
+        self.assertEqual(Rect(*window["rect"]), Rect(100, 50, 500, 400))
+        self.assertFalse(window["maximized"])
+
+        # The user drags the title bar; the window is saved where it went.
+        frame = self.desktop.geometry(self.desktop.frame_of(self.program.x_window))
+        self.program.activate()
+        top = self.desktop.frame_extents(self.program.x_window)[2]
+        grip = (frame.x + frame.width // 2, frame.y + top // 2)
+        self.desktop.drag(grip, (grip[0] + 150, grip[1] + 80))
+        wait_until(lambda: self.program.main_window()["rect"][:2] == [250, 130], 5,
+                   "window moved by the drag")
+        window, saved = self.exit_and_read()
+        self.assertEqual(saved, settings_bytes(self.port, 250, 130, 500, 400, 0))
+
+        # A second round trip without touching the window changes nothing.
+        self.program.start()
+        self.assertEqual(Rect(*self.program.wait_main_window()["rect"]),
+                         Rect(250, 130, 500, 400))
+        self.assertEqual(self.exit_and_read()[1], saved)
+
+    def test_maximized_window_reopens_maximized(self):
+        window = self.start(settings_bytes(self.port, 100, 50, 500, 400, 1))
+        self.assertTrue(window["maximized"])
+        window, saved = self.exit_and_read()
+        self.assertTrue(window["maximized"])
+        self.assertEqual(saved, settings_bytes(self.port, *window["rect"], 1))
+
+        self.program.start()
+        reopened = self.program.wait_main_window()
+        self.assertTrue(reopened["maximized"])
+        self.assertEqual(reopened["rect"], window["rect"])
+        self.assertEqual(self.exit_and_read()[1], saved)
+
+    def test_hostile_files_open_a_window_that_works(self):
+        for what, template, opened in hostile_files:
+            with self.subTest(what):
+                self.new_program()
+                window = self.start(self.file(template))
+                self.assertEqual(Rect(*window["rect"]), Rect(*opened))
+                self.connect().send(b"still listening\n")
+                self.program.wait_shown(
+                    lambda text: text == display_line("127.0.0.2", "still listening"))
+                _, saved = self.exit_and_read()
+                self.assertEqual(saved, settings_bytes(self.port, *opened, 0))
+
+    def test_numbers_beyond_the_screen_are_brought_into_it(self):
+        huge = 2147483000
+        window = self.start(settings_bytes(self.port, 10, 10, huge, huge, 0))
+        width, height = self.desktop.size
+        self.assertLessEqual(window["rect"][2], width)
+        self.assertLessEqual(window["rect"][3], height)
+        _, saved = self.exit_and_read()
+        numbers = [int(line) for line in saved.split(b"\r\n")[:-1]]
+        self.assertEqual(len(numbers), 6, saved)
+        self.assertLessEqual(numbers[3], width)
+        self.assertLessEqual(numbers[4], height)
+
+    def test_no_file_gives_the_default_window_and_port(self):
+        try:
+            wait_until(lambda: port_is_free(DEFAULT_PORT), 10, f"port {DEFAULT_PORT} free")
+        except AssertionError:
+            self.skipTest(f"port {DEFAULT_PORT} is in use on this machine")
+        self.port = DEFAULT_PORT
+        window = self.start(settings=False)
+        self.assertEqual(Rect(*window["rect"]), Rect(320, 200, 480, 640))
+        self.assertFalse(window["maximized"])
+        self.assertTrue(window["icon"], "the window has the program's icon")
+        self.assertTrue(os.path.isdir(self.program.settings_folder),
+                        "the settings folder is made at start")
+        _, saved = self.exit_and_read()
+        self.assertEqual(saved, settings_bytes(DEFAULT_PORT, 320, 200, 480, 640, 0))
+
+    def test_blocked_folder_and_blocked_file(self):
+        """A file where the folder belongs sends the settings to the root of the drive the
+        program runs from; a folder where the file belongs leaves nothing written."""
+        program = self.program
+        fallback = os.path.join(self.prefix.path, "drive_c", "Harkenwire.txt")
+        self.addCleanup(lambda: os.path.exists(fallback) and os.remove(fallback))
+
+        program.write_settings(None)
+        os.rmdir(program.settings_folder)
+        with open(program.settings_folder, "wb") as blocker:
+            blocker.write(b"not a folder\r\n")
+        with open(fallback, "wb") as settings:
+            settings.write(settings_bytes(self.port, 100, 50, 500, 400, 0))
+        program.start()
+        self.assertEqual(Rect(*program.wait_main_window()["rect"]), Rect(100, 50, 500, 400))
+        self.exit_and_read()
+        with open(fallback, "rb") as settings:
+            self.assertEqual(settings.read(), settings_bytes(self.port, 100, 50, 500, 400, 0))
+        with open(program.settings_folder, "rb") as blocker:
+            self.assertEqual(blocker.read(), b"not a folder\r\n", "the blocking file is kept")
+
+        self.new_program()
+        os.remove(fallback)
+        self.program.write_settings(None)
+        os.mkdir(self.program.settings_path)
+        # Without a file to read the port is the default one: wait for it to be free.
+        try:
+            wait_until(lambda: port_is_free(DEFAULT_PORT), 10, f"port {DEFAULT_PORT} free")
+        except AssertionError:
+            self.skipTest(f"port {DEFAULT_PORT} is in use on this machine")
+        self.program.start()
+        self.program.wait_main_window()
+        self.exit_and_read()
+        self.assertTrue(os.path.isdir(self.program.settings_path), "the folder is left alone")
+        self.assertEqual(os.listdir(self.program.settings_path), [])
+        self.assertFalse(os.path.exists(fallback))
