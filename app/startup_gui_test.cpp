@@ -8,8 +8,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "platform/gui/gadgets.h"
-#include "platform/gui/qt/testing/drive.h"
-#include "platform/gui/qt/testing/rect.h"
+#include "platform/gui/testing/drive.h"
+#include "platform/gui/testing/rect.h"
 #include "platform/testing/scratch.h"
 
 namespace {

@@ -12,15 +12,17 @@
 struct Gadget;  // A window, a text area, a push button or a menu entry. Opaque.
 struct Timer;   // A timer that raises TimerTick events. Opaque.
 
-// Prepares the process (InitProcess) and the window system: X where an X display accepts a
-// connection, else Wayland, or the one QT_QPA_PLATFORM names (display.h). The window system gets
-// the program's name and that choice, no other argument: the program reads no command line.
-// Returns false, having written one line saying so to standard error and started nothing of the
-// window system, when no display can be opened. Main thread, once, first thing in main().
+// Prepares the process (InitProcess) and the window system. On Linux: X where an X display
+// accepts a connection, else Wayland, or the one QT_QPA_PLATFORM names (qt/display.h); the window
+// system gets the program's name and that choice, no other argument: the program reads no command
+// line. On Windows: per-monitor dpi awareness and the system's own controls; there is always a
+// desktop. Returns false, having written one line saying so to standard error and started nothing
+// of the window system, when no display can be opened. Main thread, once, first thing in main().
 bool InitPlatform();
 
-// Gives every window made afterwards the icon drawn by the PNG images in folder, one image
-// per size (a Qt resource folder such as ":/icons" will do). Without any image there, windows
+// Gives every window made afterwards the program's icon: on Linux the one drawn by the PNG images
+// in folder, one image per size (a Qt resource folder such as ":/icons" will do); on Windows the
+// first icon among the executable's resources, which hold the same images. Without any, windows
 // keep the window system's default icon. Main thread, before CreateWindow.
 void SetAppIcon(const Text& folder);
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,7 +13,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/gui/events.h"
 #include "platform/gui/qt/message_view_accessible.h"
@@ -21,47 +21,70 @@
 
 namespace {
 
-// Space between the frame and the text, as a text document leaves by default.
-constexpr double kMargin = 4;
-
-// The key table of a read-only area: whether a key press may act.
-bool ReachesView(const QKeyEvent& key) {
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    switch (key.key()) {
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_End:
-        case Qt::Key_Home:
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            return (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
-        case Qt::Key_A:
-        case Qt::Key_C:
-            return modifiers == Qt::ControlModifier;
-        default:
-            return false;
-    }
-}
-
-bool IsWordCharacter(char16_t c) { return QChar(c).isLetterOrNumber() || c == u'_'; }
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+// Where a text document puts its tab stops when none is set: every 80 pixels.
+constexpr double kTabStop = 80;
 
 QString ToQ(const std::u16string& text) {
     return QString(reinterpret_cast<const QChar*>(text.data()),
                    static_cast<qsizetype>(text.size()));
 }
 
+ViewKey KeyOf(int key) {
+    switch (key) {
+        case Qt::Key_Left:
+            return ViewKey::Left;
+        case Qt::Key_Right:
+            return ViewKey::Right;
+        case Qt::Key_Up:
+            return ViewKey::Up;
+        case Qt::Key_Down:
+            return ViewKey::Down;
+        case Qt::Key_PageUp:
+            return ViewKey::PageUp;
+        case Qt::Key_PageDown:
+            return ViewKey::PageDown;
+        case Qt::Key_Home:
+            return ViewKey::Home;
+        case Qt::Key_End:
+            return ViewKey::End;
+        case Qt::Key_A:
+            return ViewKey::A;
+        case Qt::Key_C:
+            return ViewKey::C;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return ViewKey::Tab;
+        default:
+            return ViewKey::Other;
+    }
+}
+
+uint32_t ModifiersOf(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers held = key.modifiers();
+    uint32_t modifiers = 0;
+    // Qt names Shift+Tab Backtab, and may leave Shift out of its modifiers.
+    if ((held & Qt::ShiftModifier) || key.key() == Qt::Key_Backtab) modifiers |= kShift;
+    if (held & Qt::ControlModifier) modifiers |= kControl;
+    if (held & Qt::AltModifier) modifiers |= kAlt;
+    if (held & Qt::MetaModifier) modifiers |= kMeta;
+    return modifiers;
+}
+
+PointerButton ButtonOf(Qt::MouseButton button) {
+    if (button == Qt::LeftButton) return PointerButton::Left;
+    if (button == Qt::RightButton) return PointerButton::Right;
+    return PointerButton::Other;
+}
+
+QRectF ToQ(const ViewBox& box) {
+    if (box.Empty()) return {};
+    return QRectF(box.x, box.y, box.width, box.height);
+}
+
 }  // namespace
 
 MessageView::MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* parent)
-    : QAbstractScrollArea(parent),
-      gadget_(gadget),
-      wordWrap_(wordWrap),
-      readOnly_(readOnly),
-      store_(kTextAreaLimit) {
+    : QAbstractScrollArea(parent), gadget_(gadget), model_(kTextAreaLimit, wordWrap, readOnly) {
     InstallMessageViewAccessibility();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(wordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
@@ -79,548 +102,226 @@ MessageView::MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* 
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     }
     setPalette(colours);
+    // Clicks in the groove and on the arrows move by rows of the model, never by a guess.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { BarAction(action); });
 }
 
 MessageView::~MessageView() = default;
 
+ViewModel& MessageView::Model() {
+    Measure();
+    Flush();
+    return model_;
+}
+
 void MessageView::Append(std::u16string_view text) {
-    const int64_t position = store_.End();
-    store_.Append(text);
-    if (insertedFrom_ < 0) insertedFrom_ = position;
-    if (observedFrom_ < 0) observedFrom_ = position;
-    appended_ = true;
+    if (observedFrom_ < 0) observedFrom_ = model_.store.End();
+    ::Append(model_, text);
 }
 
 void MessageView::Flush() {
-    if (!appended_) return;
-    appended_ = false;
+    if (!model_.appended) return;
     if (appendObserver_ && observedFrom_ >= 0) {
-        appendObserver_(observedFrom_, store_.End() - observedFrom_);
+        appendObserver_(observedFrom_, model_.store.End() - observedFrom_);
     }
     observedFrom_ = -1;
-    anchor_ = caret_ = store_.End();
-    desiredX_ = -1;
-    CaretMoved();
-    UpdateScrollBar();
+    Measure();
+    FlushAppends(model_);
+    Apply();
 }
 
 void MessageView::Replace(qsizetype position, qsizetype length, std::u16string_view text) {
     Flush();
-    const qsizetype total = Length();
-    const qsizetype from = std::clamp<qsizetype>(position, 0, total);
-    const qsizetype to = length < 0 ? total : std::min(total, from + length);
-    removedChars_ += total;
-    if (from == 0 && to == total) {
-        store_.Clear();
-        store_.Append(text.substr(0, static_cast<size_t>(store_.Capacity())));
-    } else {
-        store_.Replace(Position(from), Position(to), text);
-    }
-    headSeen_ = store_.Head();
-    insertedFrom_ = store_.Length() > 0 ? store_.Head() : -1;
+    ::Replace(model_, position, length, text);
     observedFrom_ = -1;
-    ForgetLayout();
-    if (store_.Length() == 0) following_ = true;
-    const int64_t inserted = std::min<int64_t>(static_cast<int64_t>(text.size()), Length() - from);
-    anchor_ = caret_ = Position(from + inserted);
-    desiredX_ = -1;
-    CaretMoved();
-    UpdateScrollBar();
+    Apply();
 }
 
 void MessageView::CopySelection() {
     Flush();
-    if (anchor_ != caret_) QGuiApplication::clipboard()->setText(SelectedText());
+    ::CopySelection(model_);
+    Apply();
     setFocus(Qt::OtherFocusReason);
 }
 
 QString MessageView::TextRange(qsizetype from, qsizetype to) const {
-    return ToQ(store_.Text(Position(from), Position(to)));
+    return ToQ(TextOf(model_, from, to));
 }
 
-QString MessageView::SelectedText() const {
-    const int64_t anchor = std::max(anchor_, store_.Head());
-    const int64_t caret = std::max(caret_, store_.Head());
-    return ToQ(store_.Text(std::min(anchor, caret), std::max(anchor, caret)));
-}
+QString MessageView::SelectedText() const { return ToQ(::SelectedText(model_)); }
 
 void MessageView::Select(qsizetype anchor, qsizetype caret) {
-    Flush();
-    SetSelection(Position(anchor), Position(caret));
-    EnsureVisible(caret_);
+    Measure();
+    ::Select(model_, anchor, caret);
+    Apply();
 }
 
-qsizetype MessageView::LineOf(qsizetype offset) const { return store_.LineOf(Position(offset)); }
+QString MessageView::LineText(qsizetype line) const { return ToQ(::LineText(model_, line)); }
 
-QString MessageView::LineText(qsizetype line) const {
-    if (line < 0 || line >= store_.LineCount()) return {};
-    return ToQ(store_.Text(store_.LineStart(line), store_.LineEnd(line)));
+void MessageView::ShowOffset(qsizetype offset) {
+    Measure();
+    ::ShowOffset(model_, offset);
+    Apply();
 }
 
-qsizetype MessageView::TopLine() {
-    Flush();
-    return Top().line;
-}
+qsizetype MessageView::TopLine() { return ::TopLine(Model()); }
 
-QRectF MessageView::CaretRect(qsizetype offset) {
-    const int64_t position = Position(offset);
-    const Place place = PlaceOf(position);
-    for (const Row& row : VisibleRowList()) {
-        if (row.place.line == place.line && row.place.row == place.row) {
-            return QRectF(XOf(row, position), row.y, 1, rowHeight_);
-        }
-    }
-    return {};
-}
+QRectF MessageView::CaretRect(qsizetype offset) { return ToQ(CaretBox(Model(), offset)); }
 
-QRectF MessageView::CharacterRect(qsizetype offset) {
-    const int64_t position = Position(offset);
-    if (position >= store_.End()) return {};
-    const Place place = PlaceOf(position);
-    for (const Row& row : VisibleRowList()) {
-        if (row.place.line == place.line && row.place.row == place.row) {
-            const double left = XOf(row, position);
-            const double right =
-                position < row.end ? XOf(row, position + 1) : left + advances_.of[u' '];
-            return QRectF(left, row.y, std::max(right - left, 0.0), rowHeight_);
-        }
-    }
-    return {};
-}
+QRectF MessageView::CharacterRect(qsizetype offset) { return ToQ(CharacterBox(Model(), offset)); }
 
-qsizetype MessageView::OffsetAt(QPointF point) {
-    const std::vector<Row> rows = VisibleRowList();
-    if (rows.empty()) return Length();
-    auto row = std::find_if(rows.begin(), rows.end(),
-                            [&](const Row& r) { return point.y() < r.y + rowHeight_; });
-    if (row == rows.end()) --row;
-    return Offset(PositionInRow(*row, point.x()));
-}
+qsizetype MessageView::OffsetAt(QPointF point) { return ::OffsetAt(Model(), point.x(), point.y()); }
 
 std::pair<qsizetype, qsizetype> MessageView::WordAt(qsizetype offset) const {
-    const int64_t position = Position(offset);
-    // Unlike a double click at a line's end, a reader asks for the line break itself.
-    if (position < store_.End() && store_.At(position) == u'\n') return {offset, offset + 1};
-    const auto [from, to] = Word(position);
-    return {Offset(from), Offset(to)};
+    return ::WordAt(model_, offset);
 }
 
 std::pair<qsizetype, qsizetype> MessageView::LineAt(qsizetype offset) const {
-    const int64_t line = store_.LineOf(Position(offset));
-    const int64_t end = store_.LineEnd(line);
-    return {Offset(store_.LineStart(line)), Offset(end < store_.End() ? end + 1 : end)};
+    return ::LineAt(model_, offset);
 }
 
-// ---- layout -------------------------------------------------------------------------------
+std::pair<qsizetype, qsizetype> MessageView::RowAt(qsizetype offset) {
+    return ::RowAt(Model(), offset);
+}
+
+// ---- measuring and the model's requests ----------------------------------------------------
 
 void MessageView::Measure() {
-    const QFont font = this->font();
-    QPaintDevice* device = viewport();
-    for (int c = 1; c < 256; ++c) {
-        QTextLayout probe(QString(QChar(c)), font, device);
-        probe.beginLayout();
-        QTextLine line = probe.createLine();
-        line.setLineWidth(1e6);
-        probe.endLayout();
-        advances_.of[static_cast<size_t>(c)] = line.isValid() ? line.naturalTextWidth() : 0;
-    }
-    const QFontMetricsF metrics(font, device);
-    advances_.of[u' '] = metrics.horizontalAdvance(QLatin1Char(' '));
-    advances_.wide = metrics.horizontalAdvance(QLatin1Char('W'));
-    advances_.tabStop = QTextOption().tabStopDistance();
-    rowHeight_ = metrics.height();
-    ascent_ = metrics.ascent();
-    dpr_ = devicePixelRatioF();
-    width_ = wordWrap_ ? std::max(1.0, viewport()->width() - 2 * kMargin)
-                       : std::numeric_limits<double>::infinity();
+    const qreal dpr = devicePixelRatioF();
+    if (measured_ && dpr == dpr_) return;
     measured_ = true;
-}
-
-void MessageView::ForgetLayout() {
-    rows_.clear();
-    layouts_.clear();
-}
-
-const MessageView::Rows& MessageView::RowsOf(int64_t line) {
-    if (!measured_) Measure();
-    const int64_t start = store_.LineStart(line);
-    const int64_t end = store_.LineEnd(line);
-    Rows& rows = rows_[store_.LinesTrimmed() + line];
-    rows.used = paints_;
-    if (rows.start == start && rows.end == end && !rows.starts.empty()) return rows;
-    if (rows.start == start && rows.end < end && !rows.starts.empty()) {
-        // The last line grew: only its last row is broken again.
-        const int32_t last = rows.starts.back();
-        rows.starts.pop_back();
-        BreakRows(store_, start, start + last, end, advances_, width_, rows.starts);
-    } else {
-        rows.starts.clear();
-        BreakRows(store_, start, start, end, advances_, width_, rows.starts);
+    dpr_ = dpr;
+    QPaintDevice* device = viewport();
+    // Each character is placed at its own advance, so pairs are neither kerned nor joined.
+    QFont font = this->font();
+    font.setKerning(false);
+    const QFontMetricsF metrics(font, device);
+    rawFont_ = QRawFont::fromFont(font);
+    ViewMetrics measured;
+    QString characters;
+    for (int c = 1; c < 256; ++c) characters += QChar(c);
+    const QList<quint32> glyphs = rawFont_.glyphIndexesForString(characters);
+    for (int c = 1; c < 256; ++c) {
+        // Each character's advance as it advances in a run, not its ink's width: a soft
+        // hyphen, for one, takes no room inside a run.
+        const QString alone(QChar(static_cast<char16_t>(c)));
+        measured.advances.of[static_cast<size_t>(c)] = metrics.horizontalAdvance(alone);
+        glyphs_[static_cast<size_t>(c)] =
+            c - 1 < glyphs.size() ? glyphs[static_cast<qsizetype>(c - 1)] : 0;
     }
-    rows.start = start;
-    rows.end = end;
-    return rows;
+    measured.advances.wide = metrics.horizontalAdvance(QLatin1Char('W'));
+    measured.advances.tabStop = kTabStop;
+    measured.rowHeight = metrics.height();
+    measured.ascent = metrics.ascent();
+    SetMetrics(model_, measured);
+    SetViewSize(model_, viewport()->width(), viewport()->height());
+    Apply();
 }
 
-MessageView::Row MessageView::RowAt(Place place) {
-    const Rows& rows = RowsOf(place.line);
-    const auto count = static_cast<int64_t>(rows.starts.size());
-    Row row;
-    row.place = place;
-    row.start = rows.start + rows.starts[static_cast<size_t>(place.row)];
-    row.last = place.row + 1 >= count;
-    row.end = row.last ? rows.end : rows.start + rows.starts[static_cast<size_t>(place.row + 1)];
-    return row;
-}
-
-bool MessageView::Next(Place& place) {
-    if (place.row + 1 < RowCount(place.line)) {
-        ++place.row;
-    } else if (place.line + 1 < store_.LineCount()) {
-        ++place.line;
-        place.row = 0;
-    } else {
-        return false;
+void MessageView::Apply() {
+    ViewRequests requests = TakeRequests(model_);
+    if (requests.scrollBar) UpdateScrollBars();
+    if (requests.repaint) viewport()->update();
+    if (requests.caretMoved) {
+        if (model_.caret != reportedCaret_) {
+            reportedCaret_ = model_.caret;
+            RaiseEvent(GadgetSelect, gadget_, 0);
+        }
+        RestartBlink();
     }
-    return true;
-}
-
-bool MessageView::Previous(Place& place) {
-    if (place.row > 0) {
-        --place.row;
-    } else if (place.line > 0) {
-        --place.line;
-        place.row = RowCount(place.line) - 1;
-    } else {
-        return false;
+    if (requests.clipboard) QGuiApplication::clipboard()->setText(ToQ(*requests.clipboard));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (requests.primary && clipboard->supportsSelection()) {
+        clipboard->setText(ToQ(*requests.primary), QClipboard::Selection);
     }
-    return true;
-}
-
-int MessageView::VisibleRows() const {
-    if (rowHeight_ <= 0) return 1;
-    return std::max(1, static_cast<int>((viewport()->height() - 2 * kMargin) / rowHeight_));
-}
-
-MessageView::Place MessageView::EndTop() {
-    const int64_t last = store_.LineCount() - 1;
-    Place place{last, RowCount(last) - 1};
-    for (int i = 1; i < VisibleRows() && Previous(place);) ++i;
-    return place;
-}
-
-MessageView::Place MessageView::Top() {
-    if (following_) return EndTop();
-    const int64_t line = topLine_ - store_.LinesTrimmed();
-    // The lines being read were trimmed away: the oldest left shows.
-    if (line < 0) return {0, 0};
-    if (line >= store_.LineCount()) return EndTop();
-    const Place place{line, std::min(topRow_, RowCount(line) - 1)};
-    const Place end = EndTop();
-    return end < place ? end : place;
-}
-
-void MessageView::SetTop(Place place) {
-    if (!(place < EndTop())) {
-        following_ = true;
-    } else {
-        following_ = false;
-        topLine_ = store_.LinesTrimmed() + place.line;
-        topRow_ = place.row;
-    }
-    UpdateScrollBar();
-    viewport()->update();
-}
-
-void MessageView::ScrollRows(int64_t rows) {
-    Place place = Top();
-    for (; rows > 0 && Next(place); --rows) {
-    }
-    for (; rows < 0 && Previous(place); ++rows) {
-    }
-    SetTop(place);
-}
-
-std::vector<MessageView::Row> MessageView::VisibleRowList() {
-    if (!measured_) Measure();
-    std::vector<Row> rows;
-    Place place = Top();
-    const double bottom = viewport()->height();
-    for (double y = kMargin; y < bottom; y += rowHeight_) {
-        Row row = RowAt(place);
-        row.y = y;
-        rows.push_back(row);
-        if (!Next(place)) break;
-    }
-    return rows;
-}
-
-MessageView::Place MessageView::PlaceOf(int64_t position) {
-    position = std::clamp(position, store_.Head(), store_.End());
-    const int64_t line = store_.LineOf(position);
-    const Rows& rows = RowsOf(line);
-    const auto after = std::upper_bound(rows.starts.begin(), rows.starts.end(),
-                                        static_cast<int32_t>(position - rows.start));
-    return {line, std::max<int64_t>(0, after - rows.starts.begin() - 1)};
-}
-
-QTextLayout& MessageView::LayoutOf(const Row& row) {
-    CachedLayout& cached = layouts_[row.start];
-    cached.used = paints_;
-    if (cached.layout && cached.end == row.end) return *cached.layout;
-    cached.end = row.end;
-    cached.layout =
-        std::make_unique<QTextLayout>(ToQ(store_.Text(row.start, row.end)), font(), viewport());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(advances_.tabStop);
-    cached.layout->setTextOption(option);
-    cached.layout->setCacheEnabled(true);
-    cached.layout->beginLayout();
-    QTextLine line = cached.layout->createLine();
-    if (line.isValid()) {
-        line.setLineWidth(std::numeric_limits<float>::max() / 4);
-        line.setPosition(QPointF(0, 0));
-    }
-    cached.layout->endLayout();
-    return *cached.layout;
-}
-
-double MessageView::XOf(const Row& row, int64_t position) {
-    const QTextLine line = LayoutOf(row).lineAt(0);
-    const int offset = static_cast<int>(std::clamp(position, row.start, row.end) - row.start);
-    return Left() + (line.isValid() ? line.cursorToX(offset) : 0);
-}
-
-int64_t MessageView::PositionInRow(const Row& row, double x) {
-    const QTextLine line = LayoutOf(row).lineAt(0);
-    int64_t position = row.start + (line.isValid() ? line.xToCursor(x - Left()) : 0);
-    // A wrapped row's end is the next row's start, shown there.
-    const int64_t last = row.last || row.end == row.start ? row.end : row.end - 1;
-    return std::clamp(position, row.start, last);
-}
-
-double MessageView::Left() const {
-    return kMargin - (wordWrap_ ? 0 : horizontalScrollBar()->value());
-}
-
-void MessageView::UpdateHorizontalBar(const std::vector<Row>& rows) {
-    if (wordWrap_) return;
-    // Unwrapped, the bar spans the widest row on screen.
-    double widest = 0;
-    for (const Row& row : rows) {
-        const QTextLine line = LayoutOf(row).lineAt(0);
-        if (line.isValid()) widest = std::max(widest, line.naturalTextWidth());
-    }
-    QScrollBar* bar = horizontalScrollBar();
-    const int value = bar->value();
-    bar->setRange(0, std::max(value, static_cast<int>(std::ceil(widest + 2 * kMargin)) -
-                                         viewport()->width()));
-    bar->setPageStep(viewport()->width());
-    bar->setSingleStep(static_cast<int>(std::ceil(advances_.of[u'x'])) * 2);
-}
-
-void MessageView::EnsureVisible(int64_t position) {
-    if (!wordWrap_) {
-        const std::vector<Row> rows = VisibleRowList();
-        UpdateHorizontalBar(rows);
-        const double x = XOf(RowAt(PlaceOf(position)), position);
-        QScrollBar* bar = horizontalScrollBar();
-        if (x < kMargin) {
-            bar->setValue(bar->value() - static_cast<int>(std::ceil(kMargin - x)));
-        } else if (x > viewport()->width() - kMargin) {
-            const int by = static_cast<int>(std::ceil(x - (viewport()->width() - kMargin)));
-            bar->setMaximum(std::max(bar->maximum(), bar->value() + by));
-            bar->setValue(bar->value() + by);
+    if (requests.autoscrollMs) {
+        if (*requests.autoscrollMs > 0) {
+            autoscroll_.start(*requests.autoscrollMs, this);
+        } else {
+            autoscroll_.stop();
         }
     }
-    const Place place = PlaceOf(position);
-    const Place top = Top();
-    if (place < top) {
-        SetTop(place);
-        return;
-    }
-    Place lowest = place;  // the top that shows place on the last full row
-    for (int i = 1; i < VisibleRows() && Previous(lowest);) ++i;
-    if (top < lowest) SetTop(lowest);
+    if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
+    if (requests.focusMove != 0) focusNextPrevChild(requests.focusMove > 0);
 }
 
-void MessageView::UpdateScrollBar() {
-    const Place end = EndTop();
-    const int maximum = static_cast<int>(end.line + (end.row > 0 ? 1 : 0));
-    QScrollBar* bar = verticalScrollBar();
+void MessageView::UpdateScrollBars() {
+    const ViewScrollBar state = ScrollBarOf(model_);
     settingBar_ = true;
-    bar->setRange(0, maximum);
-    bar->setPageStep(VisibleRows());
+    QScrollBar* bar = verticalScrollBar();
+    // A scroll bar holds an int; beyond that many rows the bar stops at its end.
+    constexpr int64_t kMost = std::numeric_limits<int>::max();
+    bar->setRange(0, static_cast<int>(std::min(state.maximum, kMost)));
+    bar->setPageStep(static_cast<int>(std::min(state.pageStep, kMost)));
     bar->setSingleStep(1);
-    bar->setValue(following_ ? maximum : static_cast<int>(Top().line));
+    bar->setValue(static_cast<int>(std::min(state.value, kMost)));
+    if (!model_.wordWrap) {
+        // Unwrapped, the bar spans the widest row on screen.
+        QScrollBar* across = horizontalScrollBar();
+        const int value = static_cast<int>(std::round(model_.scrollX));
+        const int widest = static_cast<int>(std::ceil(WidestRow(model_)));
+        across->setRange(0, std::max(value, widest - viewport()->width()));
+        across->setPageStep(viewport()->width());
+        across->setSingleStep(static_cast<int>(std::ceil(model_.metrics.advances.of[u'x'])) * 2);
+        across->setValue(value);
+    }
     settingBar_ = false;
-    viewport()->update();
+}
+
+void MessageView::BarAction(int action) {
+    int64_t rows = 0;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            rows = 1;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            rows = -1;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            rows = PageRows(model_);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            rows = -PageRows(model_);
+            break;
+        default:
+            return;
+    }
+    Flush();
+    ScrollRows(model_, rows);
+    // The bar then takes the model's value, not the one it worked out itself.
+    verticalScrollBar()->setSliderPosition(static_cast<int>(ScrollBarOf(model_).value));
+    Apply();
 }
 
 void MessageView::scrollContentsBy(int dx, int dy) {
-    if (dx != 0) viewport()->update();
-    if (settingBar_ || dy == 0) return;
-    QScrollBar* bar = verticalScrollBar();
-    if (bar->value() >= bar->maximum()) {
-        following_ = true;
-    } else {
-        following_ = false;
-        topLine_ = store_.LinesTrimmed() + bar->value();
-        topRow_ = 0;
-    }
-    viewport()->update();
-}
-
-// ---- caret and selection ------------------------------------------------------------------
-
-void MessageView::MoveCaret(int64_t position, bool keepAnchor, bool keepX) {
-    caret_ = std::clamp(position, store_.Head(), store_.End());
-    if (!keepAnchor) anchor_ = caret_;
-    if (!keepX) desiredX_ = -1;
-    EnsureVisible(caret_);
-    CaretMoved();
-}
-
-void MessageView::SetSelection(int64_t anchor, int64_t caret) {
-    anchor_ = std::clamp(anchor, store_.Head(), store_.End());
-    caret_ = std::clamp(caret, store_.Head(), store_.End());
-    desiredX_ = -1;
-    CaretMoved();
-}
-
-void MessageView::CaretMoved() {
-    if (caret_ != reportedCaret_) {
-        reportedCaret_ = caret_;
-        RaiseEvent(GadgetSelect, gadget_, 0);
-    }
-    RestartBlink();
-    viewport()->update();
-}
-
-std::pair<int64_t, int64_t> MessageView::Word(int64_t position) const {
-    const int64_t head = store_.Head();
-    const int64_t end = store_.End();
-    position = std::clamp(position, head, end);
-    if (position == end || store_.At(position) == u'\n') {
-        if (position == head || !IsWordCharacter(store_.At(position - 1))) {
-            return {position, position};
-        }
-        --position;
-    }
-    if (!IsWordCharacter(store_.At(position))) return {position, position + 1};
-    int64_t from = position;
-    int64_t to = position + 1;
-    while (from > head && IsWordCharacter(store_.At(from - 1))) --from;
-    while (to < end && IsWordCharacter(store_.At(to))) ++to;
-    return {from, to};
-}
-
-int64_t MessageView::NextWord(int64_t position) const {
-    const int64_t end = store_.End();
-    if (position >= end) return end;
-    if (IsWordCharacter(store_.At(position))) {
-        while (position < end && IsWordCharacter(store_.At(position))) ++position;
-    } else if (!IsBlank(store_.At(position))) {
-        ++position;
-    }
-    while (position < end && IsBlank(store_.At(position))) ++position;
-    return position;
-}
-
-int64_t MessageView::PreviousWord(int64_t position) const {
-    const int64_t head = store_.Head();
-    while (position > head && IsBlank(store_.At(position - 1))) --position;
-    if (position > head && IsWordCharacter(store_.At(position - 1))) {
-        while (position > head && IsWordCharacter(store_.At(position - 1))) --position;
-    } else if (position > head) {
-        --position;
-    }
-    return position;
-}
-
-int64_t MessageView::VerticalMove(int64_t rows) {
-    Place place = PlaceOf(caret_);
-    if (desiredX_ < 0) desiredX_ = XOf(RowAt(place), caret_);
-    for (; rows > 0 && Next(place); --rows) {
-    }
-    for (; rows < 0 && Previous(place); ++rows) {
-    }
-    return PositionInRow(RowAt(place), desiredX_);
-}
-
-void MessageView::keyPressEvent(QKeyEvent* event) {
+    if (settingBar_) return;
     Flush();
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    const bool selected = anchor_ != caret_;
-    switch (event->key()) {
-        case Qt::Key_Left:
-            if (!shift && !control && selected) {
-                MoveCaret(std::min(anchor_, caret_), false);
-            } else {
-                MoveCaret(control ? PreviousWord(caret_) : caret_ - 1, shift);
-            }
-            break;
-        case Qt::Key_Right:
-            if (!shift && !control && selected) {
-                MoveCaret(std::max(anchor_, caret_), false);
-            } else {
-                MoveCaret(control ? NextWord(caret_) : caret_ + 1, shift);
-            }
-            break;
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            const int64_t rows = event->key() == Qt::Key_Up ? -1 : 1;
-            if (control && !shift) {
-                ScrollRows(rows);  // the view moves, the caret stays
-            } else {
-                MoveCaret(VerticalMove(rows), shift, true);
-            }
-            break;
-        }
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: {
-            const int64_t rows = (event->key() == Qt::Key_PageUp ? -1 : 1) * VisibleRows();
-            ScrollRows(rows);
-            MoveCaret(VerticalMove(rows), shift, true);
-            break;
-        }
-        case Qt::Key_Home:
-            MoveCaret(control ? store_.Head() : RowAt(PlaceOf(caret_)).start, shift);
-            break;
-        case Qt::Key_End:
-            if (control) {
-                MoveCaret(store_.End(), shift);
-            } else {
-                const Row row = RowAt(PlaceOf(caret_));
-                MoveCaret(row.last ? row.end : std::max(row.start, row.end - 1), shift);
-            }
-            break;
-        case Qt::Key_A:
-            SetSelection(store_.Head(), store_.End());
-            break;
-        case Qt::Key_C:
-            if (selected) QGuiApplication::clipboard()->setText(SelectedText());
-            break;
-        default:
-            break;
-    }
-    event->accept();
+    if (dx != 0) ScrollX(model_, horizontalScrollBar()->value());
+    if (dy != 0) ScrollTo(model_, verticalScrollBar()->value());
+    Apply();
 }
+
+// ---- keys -----------------------------------------------------------------------------------
 
 bool MessageView::event(QEvent* event) {
     // Filtered here rather than in keyPressEvent, because Tab would otherwise move the focus
     // before the view sees it.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool reaches = !readOnly_ || ReachesView(*key);
+        const ViewKey viewKey = KeyOf(key->key());
+        const uint32_t modifiers = ModifiersOf(*key);
         if (event->type() == QEvent::ShortcutOverride) {
             // The view's own keys are not taken by shortcuts elsewhere in the window.
-            if (reaches) event->accept();
-            return reaches || QAbstractScrollArea::event(event);
+            const bool own = IsViewKey(model_, viewKey, modifiers);
+            if (own) event->accept();
+            return own || QAbstractScrollArea::event(event);
         }
-        if (!reaches) {
+        Measure();
+        Flush();
+        const bool taken = KeyPress(model_, viewKey, modifiers);
+        Apply();
+        if (taken) {
             event->accept();
             return true;
         }
@@ -635,37 +336,19 @@ bool MessageView::event(QEvent* event) {
 // ---- mouse ----------------------------------------------------------------------------------
 
 void MessageView::mousePressEvent(QMouseEvent* event) {
+    Measure();
     Flush();
     const QPointF at = event->position();
-    const int64_t position = Position(OffsetAt(at));
-    if (event->button() == Qt::RightButton) {
-        if (anchor_ == caret_) MoveCaret(position, false);
-        event->accept();
-        return;
-    }
-    if (event->button() != Qt::LeftButton) {
-        event->accept();
-        return;
-    }
-    const int distance = QApplication::startDragDistance();
-    if (sinceDoubleClick_.isValid() &&
+    int clicks = 1;
+    if (event->button() == Qt::LeftButton && sinceDoubleClick_.isValid() &&
         sinceDoubleClick_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-        (at - doubleClickAt_).manhattanLength() <= distance) {
-        // A third click selects the line.
+        (at - doubleClickAt_).manhattanLength() <= QApplication::startDragDistance()) {
         sinceDoubleClick_.invalidate();
-        const int64_t line = store_.LineOf(position);
-        dragUnit_ = Unit::Line;
-        dragFrom_ = store_.LineStart(line);
-        dragTo_ = store_.LineEnd(line);
-        SetSelection(dragFrom_, dragTo_);
-    } else if (event->modifiers() & Qt::ShiftModifier) {
-        dragUnit_ = Unit::Character;
-        MoveCaret(position, true);
-    } else {
-        // A press inside a selection starts a new one, as anywhere else: there is no dragging.
-        dragUnit_ = Unit::Character;
-        MoveCaret(position, false);
+        clicks = 3;
     }
+    const uint32_t modifiers = (event->modifiers() & Qt::ShiftModifier) ? kShift : 0;
+    PointerDown(model_, ButtonOf(event->button()), at.x(), at.y(), clicks, modifiers);
+    Apply();
     event->accept();
 }
 
@@ -674,83 +357,39 @@ void MessageView::mouseDoubleClickEvent(QMouseEvent* event) {
         mousePressEvent(event);
         return;
     }
+    Measure();
     Flush();
-    const auto [from, to] = Word(Position(OffsetAt(event->position())));
-    dragUnit_ = Unit::Word;
-    dragFrom_ = from;
-    dragTo_ = to;
-    SetSelection(from, to);
+    PointerDown(model_, PointerButton::Left, event->position().x(), event->position().y(), 2, 0);
+    Apply();
     sinceDoubleClick_.start();
     doubleClickAt_ = event->position();
     event->accept();
 }
 
 void MessageView::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton) || dragUnit_ == Unit::None) return;
-    const QPointF at = event->position();
-    if (at.y() < 0) ScrollRows(-1);
-    if (at.y() > viewport()->height()) ScrollRows(1);
-    ExtendMouseSelection(at);
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    PointerMove(model_, event->position().x(), event->position().y());
+    Apply();
+    event->accept();
+}
+
+void MessageView::mouseReleaseEvent(QMouseEvent* event) {
+    PointerUp(model_, ButtonOf(event->button()), event->position().x(), event->position().y());
+    Apply();
     event->accept();
 }
 
 void MessageView::wheelEvent(QWheelEvent* event) {
-    // By rows rather than through the scroll bar, whose steps are whole lines: a wrapped line
-    // of many rows scrolls like any other text.
+    // By rows, as the scroll bar counts: a wrapped line of many rows scrolls like any other text.
     wheelAngle_ += event->angleDelta().y();
     const int notches = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
     wheelAngle_ -= notches * QWheelEvent::DefaultDeltasPerStep;
-    if (notches != 0) ScrollRows(-static_cast<int64_t>(notches) * QApplication::wheelScrollLines());
-    event->accept();
-}
-
-void MessageView::ExtendMouseSelection(QPointF point) {
-    const int64_t position = Position(OffsetAt(point));
-    switch (dragUnit_) {
-        case Unit::Word: {
-            const auto [from, to] = Word(position);
-            if (position < dragFrom_) {
-                SetSelection(dragTo_, from);
-            } else {
-                SetSelection(dragFrom_, std::max(to, dragTo_));
-            }
-            break;
-        }
-        case Unit::Line: {
-            const int64_t line = store_.LineOf(position);
-            if (position < dragFrom_) {
-                SetSelection(dragTo_, store_.LineStart(line));
-            } else {
-                SetSelection(dragFrom_, store_.LineEnd(line));
-            }
-            break;
-        }
-        default:
-            MoveCaret(position, true);
-            break;
-    }
-}
-
-void MessageView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        if (viewport()->rect().contains(event->position().toPoint())) {
-            RaiseEvent(GadgetMenu, gadget_, 0);
-        }
-        return;
-    }
-    if (event->button() == Qt::LeftButton && dragUnit_ != Unit::None) {
-        dragUnit_ = Unit::None;
-        SetPrimarySelection();
+    if (notches != 0) {
+        Measure();
+        WheelRows(model_, -static_cast<int64_t>(notches) * QApplication::wheelScrollLines());
+        Apply();
     }
     event->accept();
-}
-
-void MessageView::SetPrimarySelection() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (anchor_ != caret_ && clipboard->supportsSelection()) {
-        clipboard->setText(SelectedText(), QClipboard::Selection);
-    }
 }
 
 void MessageView::contextMenuEvent(QContextMenuEvent* event) {
@@ -766,7 +405,7 @@ bool MessageView::viewportEvent(QEvent* event) {
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-// ---- focus, caret blinking, painting ------------------------------------------------------
+// ---- focus, timers, size, painting ----------------------------------------------------------
 
 void MessageView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
@@ -789,12 +428,16 @@ void MessageView::RestartBlink() {
     } else {
         blink_.stop();
     }
+    viewport()->update();
 }
 
 void MessageView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == blink_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update();
+    } else if (event->timerId() == autoscroll_.timerId()) {
+        AutoscrollTick(model_);
+        Apply();
     } else if (event->timerId() == noticeDue_.timerId()) {
         noticeDue_.stop();
         NotifyAccessibility();
@@ -805,71 +448,88 @@ void MessageView::timerEvent(QTimerEvent* event) {
 
 void MessageView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (measured_) {
-        const double width = wordWrap_ ? std::max(1.0, viewport()->width() - 2 * kMargin)
-                                       : std::numeric_limits<double>::infinity();
-        if (width != width_) {
-            width_ = width;
-            rows_.clear();
-        }
-    }
-    UpdateScrollBar();
+    SetViewSize(model_, viewport()->width(), viewport()->height());
+    Apply();
 }
 
 void MessageView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         measured_ = false;
-        ForgetLayout();
-        UpdateScrollBar();
+        Measure();
     }
 }
 
 void MessageView::paintEvent(QPaintEvent*) {
+    Measure();
     Flush();
-    if (measured_ && devicePixelRatioF() != dpr_) {
-        measured_ = false;
-        ForgetLayout();
-    }
-    ++paints_;
-    const std::vector<Row> rows = VisibleRowList();
+    const std::vector<PaintRow> rows = PaintRows(model_);
     QPainter painter(viewport());
     const QPalette& colours = palette();
-    painter.setPen(colours.color(QPalette::Text));
-    QTextCharFormat selected;
-    selected.setBackground(colours.brush(QPalette::Highlight));
-    selected.setForeground(colours.brush(QPalette::HighlightedText));
-    const int64_t head = store_.Head();
-    const int64_t from = std::max(std::min(anchor_, caret_), head);
-    const int64_t to = std::max(std::max(anchor_, caret_), head);
+    const QBrush highlight = colours.brush(QPalette::Highlight);
+    const QColor text = colours.color(QPalette::Text);
+    const QColor highlighted = colours.color(QPalette::HighlightedText);
+    const double rowHeight = model_.metrics.rowHeight;
+    const TextStore& store = model_.store;
+    const int64_t head = store.Head();
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    // Draws the characters from..to of a row, each at the model's x, in colour.
+    auto draw = [&](const PaintRow& row, int64_t from, int64_t to, const QColor& colour) {
+        glyphs.clear();
+        positions.clear();
+        painter.setPen(colour);
+        for (int64_t i = from; i < to; ++i) {
+            const char16_t c = store.At(head + i);
+            const double x = row.x[static_cast<size_t>(i - row.from)];
+            // Blanks, tabs and what takes no room in a run show nothing.
+            if (c == u' ' || c == u'\t' || row.x[static_cast<size_t>(i - row.from) + 1] == x) {
+                continue;
+            }
+            const quint32 glyph = c < 256 ? glyphs_[c] : 0;
+            if (glyph != 0) {
+                glyphs.append(glyph);
+                positions.append(QPointF(x, row.baseline));
+            } else {
+                // Not in the font: another font draws it, still at the model's x.
+                painter.drawText(QPointF(x, row.baseline), QString(QChar(c)));
+            }
+        }
+        if (glyphs.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    };
     const bool caretShown = hasFocus() && caretShown_;
-    const Place caretPlace = PlaceOf(caret_);
-    for (const Row& row : rows) {
-        QTextLayout& layout = LayoutOf(row);
-        QList<QTextLayout::FormatRange> ranges;
-        if (from < to && from < row.end && to > row.start) {
-            const int64_t start = std::max(from, row.start);
-            ranges.append({static_cast<int>(start - row.start),
-                           static_cast<int>(std::min(to, row.end) - start), selected});
+    for (const PaintRow& row : rows) {
+        const auto xAt = [&row](int64_t offset) {
+            return row.x[static_cast<size_t>(offset - row.from)];
+        };
+        if (row.selFrom < row.selTo) {
+            painter.fillRect(
+                QRectF(xAt(row.selFrom), row.top, xAt(row.selTo) - xAt(row.selFrom), rowHeight),
+                highlight);
         }
-        const QPointF origin(Left(), row.y);
-        layout.draw(&painter, origin, ranges);
-        if (row.last && from <= row.end && row.end < to) {
+        if (row.breakSelected) {
             // The selected line break, as a space's width past the line's end.
-            const double x = XOf(row, row.end);
-            painter.fillRect(QRectF(x, row.y, advances_.of[u' '], rowHeight_),
-                             colours.brush(QPalette::Highlight));
+            painter.fillRect(
+                QRectF(row.x.back(), row.top, model_.metrics.advances.of[u' '], rowHeight),
+                highlight);
         }
-        if (caretShown && caretPlace.line == row.place.line && caretPlace.row == row.place.row) {
-            layout.drawCursor(&painter, origin, static_cast<int>(caret_ - row.start));
+        draw(row, row.from, row.selFrom, text);
+        draw(row, row.selFrom, row.selTo, highlighted);
+        draw(row, row.selTo, row.to, text);
+        if (caretShown && row.caretX) {
+            painter.fillRect(QRectF(*row.caretX, row.top, 1, rowHeight), text);
         }
     }
-    // Only what this paint or the one before used stays cached.
-    UpdateHorizontalBar(rows);
-    std::erase_if(rows_, [this](const auto& entry) { return entry.second.used + 1 < paints_; });
-    std::erase_if(layouts_, [this](const auto& entry) { return entry.second.used != paints_; });
+    Apply();
     ScheduleNotice();
 }
+
+// ---- accessibility --------------------------------------------------------------------------
 
 void MessageView::ScheduleNotice() {
     if (noticeDue_.isActive()) return;
@@ -883,37 +543,27 @@ void MessageView::ScheduleNotice() {
 
 void MessageView::NotifyAccessibility() {
     sinceNotice_.start();
-    const int64_t removed = removedChars_ + (store_.Head() - headSeen_);
-    headSeen_ = store_.Head();
-    removedChars_ = 0;
-    const int64_t insertedFrom = insertedFrom_;
-    insertedFrom_ = -1;
-    const int64_t anchor = std::max(anchor_, store_.Head());
-    const int64_t caret = std::max(caret_, store_.Head());
-    const bool moved = anchor != noticedAnchor_ || caret != noticedCaret_;
-    const bool selection = anchor != caret || noticedAnchor_ != noticedCaret_;
-    noticedAnchor_ = anchor;
-    noticedCaret_ = caret;
+    const AccessChanges changes = TakeAccessChanges(model_);
     if (!QAccessible::isActive()) return;
-    if (removed > 0) {
+    if (changes.removed > 0) {
         // The removed text is gone from the store; what it was matters to nobody reading on.
-        QAccessibleTextRemoveEvent gone(this, 0, QString(static_cast<qsizetype>(removed), u' '));
+        QAccessibleTextRemoveEvent gone(this, 0,
+                                        QString(static_cast<qsizetype>(changes.removed), u' '));
         QAccessible::updateAccessibility(&gone);
     }
-    if (insertedFrom >= 0 && store_.End() > std::max(insertedFrom, store_.Head())) {
-        const int64_t start = std::max(insertedFrom, store_.Head());
-        QAccessibleTextInsertEvent added(this, static_cast<int>(Offset(start)),
-                                         ToQ(store_.Text(start, store_.End())));
+    if (changes.insertedFrom >= 0) {
+        QAccessibleTextInsertEvent added(this, static_cast<int>(changes.insertedFrom),
+                                         TextRange(changes.insertedFrom, Length()));
         QAccessible::updateAccessibility(&added);
     }
-    if (moved && selection) {
-        QAccessibleTextSelectionEvent selected(this,
-                                               static_cast<int>(Offset(std::min(anchor, caret))),
-                                               static_cast<int>(Offset(std::max(anchor, caret))));
-        selected.setCursorPosition(static_cast<int>(Caret()));
+    const int caret = static_cast<int>(Caret());
+    if (changes.caretMoved && changes.selection) {
+        QAccessibleTextSelectionEvent selected(this, static_cast<int>(std::min(Anchor(), Caret())),
+                                               static_cast<int>(std::max(Anchor(), Caret())));
+        selected.setCursorPosition(caret);
         QAccessible::updateAccessibility(&selected);
-    } else if (moved) {
-        QAccessibleTextCursorEvent cursor(this, static_cast<int>(Caret()));
+    } else if (changes.caretMoved) {
+        QAccessibleTextCursorEvent cursor(this, caret);
         QAccessible::updateAccessibility(&cursor);
     }
 }

@@ -115,9 +115,12 @@ class MessageViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
             case QAccessible::WordBoundary:
                 bounds = View()->WordAt(offset);
                 break;
+            case QAccessible::LineBoundary:
+                // A line as a reader says it is the row on screen, as it wraps.
+                bounds = View()->RowAt(offset);
+                break;
             case QAccessible::SentenceBoundary:
             case QAccessible::ParagraphBoundary:
-            case QAccessible::LineBoundary:
                 bounds = View()->LineAt(offset);
                 break;
             default:

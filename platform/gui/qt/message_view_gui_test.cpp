@@ -14,9 +14,9 @@
 
 #include "platform/gui/gadgets.h"
 #include "platform/gui/qt/qt_text.h"
-#include "platform/gui/qt/testing/event_wait.h"
 #include "platform/gui/qt/testing/qt_access.h"
 #include "platform/gui/qt/testing/text_areas.h"
+#include "platform/gui/testing/event_wait.h"
 #include "platform/gui/text_area.h"
 
 namespace {
@@ -140,7 +140,8 @@ TEST_F(MessageViewTest, MouseSelectsWordsLinesAndExtendsWithShift) {
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, PointOf(7));
     EXPECT_EQ(view_->SelectedText(), QStringLiteral("beta"));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, PointOf(7), 0);
-    EXPECT_EQ(view_->SelectedText(), QStringLiteral("alpha beta gamma")) << "a triple click";
+    EXPECT_EQ(view_->SelectedText(), QStringLiteral("alpha beta gamma\n"))
+        << "a triple click selects the line with its line feed";
 
     QTest::qWait(doubleClickMs + 50);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, PointOf(2) - QPoint(2, 0));

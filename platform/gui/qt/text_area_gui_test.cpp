@@ -13,9 +13,9 @@
 #include "platform/gui/events.h"
 #include "platform/gui/gadgets.h"
 #include "platform/gui/qt/qt_text.h"
-#include "platform/gui/qt/testing/event_wait.h"
 #include "platform/gui/qt/testing/qt_access.h"
 #include "platform/gui/qt/testing/text_areas.h"
+#include "platform/gui/testing/event_wait.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/gui/events.h"
 #include "platform/gui/gadgets.h"
 #include "platform/gui/qt/gadget.h"
-#include "platform/gui/qt/testing/event_wait.h"
 #include "platform/gui/raise_event.h"
+#include "platform/gui/testing/event_wait.h"
 
 namespace {
 

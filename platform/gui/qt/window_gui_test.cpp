@@ -8,9 +8,9 @@
 
 #include "platform/gui/events.h"
 #include "platform/gui/gadgets.h"
-#include "platform/gui/qt/testing/event_wait.h"
 #include "platform/gui/qt/testing/qt_access.h"
-#include "platform/gui/qt/testing/rect.h"
+#include "platform/gui/testing/event_wait.h"
+#include "platform/gui/testing/rect.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/qt/testing/drive.h"
+#include "platform/gui/testing/drive.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "platform/gui/qt/testing/event_wait.h"
+#include "platform/gui/testing/event_wait.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // For tests only: acting on gadgets as a user would, for tests outside the window layer that
-// must not see Qt. Main thread only.
+// must not see the window system; each system's window layer implements it. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,234 @@
+// The message view without a window system: the text, its rows on screen, scrolling, the caret
+// and the selection, the key table, the mouse, and what assistive technology is told. Each
+// system's view is a thin host around it: it fills the metrics from its font (and again on a
+// font or pixel ratio change), hands over its size, keys and pointer as plain calls, paints the
+// rows that PaintRows gives at the x positions given there, and applies what the model asks
+// for in ViewRequests (repaint, scroll bar, clipboard, GadgetSelect, GadgetMenu, focus...).
+//
+// Coordinates are the viewport's, in device-independent pixels, origin at its top left. Offsets
+// count from the oldest character held (0), a line break counting as one. Appends go straight
+// into the store; the caret, the rows and the scroll bar catch up in FlushAppends. Scrolling is
+// by rows: the top of the view is a line and a row inside it, or the end while following it.
+// The scroll bar counts rows, lines not yet laid out by an estimate from their length that is
+// corrected as they are laid out.
+//
+// Read-only means a key table: the arrow keys, Home, End, Page Up and Page Down, with any of
+// Shift and Ctrl, and Ctrl+A and Ctrl+C act; Ctrl+Tab and Ctrl+Shift+Tab move the focus to the
+// next and previous gadget, so that the keyboard can leave the view; every other key press,
+// Tab included, is swallowed. System-free; one thread (the main thread) owns a model.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/row_breaks.h"
+#include "platform/gui/row_index.h"
+#include "platform/gui/text_store.h"
+
+// What the painter measures, in device-independent pixels: each character's advance as it
+// advances in a run of the font it paints with, the tab stop it paints to, a row's height and
+// the baseline's distance from a row's top.
+struct ViewMetrics {
+    Advances advances;
+    double rowHeight = 16;
+    double ascent = 12;
+};
+
+// The keys that the key table names; every other key is Other.
+enum class ViewKey { Left, Right, Up, Down, PageUp, PageDown, Home, End, A, C, Tab, Other };
+// Modifier keys held, as a set of bits.
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kControl = 2;
+constexpr uint32_t kAlt = 4;
+constexpr uint32_t kMeta = 8;
+
+enum class PointerButton { Left, Right, Other };
+
+// What the model asks of its host after a call. The host takes them with TakeRequests and
+// applies each that is set.
+struct ViewRequests {
+    bool repaint = false;
+    bool scrollBar = false;   // range, page or value changed: set them from ScrollBarOf
+    bool caretMoved = false;  // the caret moved: raise GadgetSelect, restart the caret's blink
+    bool menu = false;        // raise GadgetMenu
+    int focusMove = 0;        // +1: give the focus to the next gadget; -1: the previous
+    std::optional<std::u16string> clipboard;  // put on the clipboard
+    std::optional<std::u16string> primary;    // make the primary selection, where there is one
+    std::optional<int> autoscrollMs;          // call AutoscrollTick every so many ms; 0: stop
+    bool operator==(const ViewRequests&) const = default;
+};
+
+// The vertical scroll bar, in rows.
+struct ViewScrollBar {
+    int64_t maximum = 0;
+    int64_t pageStep = 1;
+    int64_t value = 0;
+    bool operator==(const ViewScrollBar&) const = default;
+};
+
+// A box in the viewport's coordinates; empty when its width or height is 0.
+struct ViewBox {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool Empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const ViewBox&) const = default;
+};
+
+// A row on screen, as the painter draws it: characters from..to (offsets), character i standing
+// at x[i - from] and ending at x[i - from + 1]; tabs are drawn as nothing. The selected
+// characters are selFrom..selTo (equal when none); with breakSelected the line break after the
+// row is selected too, drawn as a space's width from x.back().
+struct PaintRow {
+    int64_t from = 0;
+    int64_t to = 0;
+    double top = 0;
+    double baseline = 0;
+    std::vector<double> x;
+    int64_t selFrom = 0;
+    int64_t selTo = 0;
+    bool breakSelected = false;
+    std::optional<double> caretX;  // the caret stands on this row at this x
+};
+
+// What changed for assistive technology since it last heard (TakeAccessChanges).
+struct AccessChanges {
+    int64_t removed = 0;        // characters gone from the front (trims, clears, replacements)
+    int64_t insertedFrom = -1;  // offset from which the text is new; -1: nothing new
+    bool caretMoved = false;    // the caret or the selection moved
+    bool selection = false;     // and there is or was a selection
+};
+
+struct ViewModel {
+    ViewModel(int64_t capacity, bool wordWrap, bool readOnly);
+
+    TextStore store;
+    bool wordWrap;
+    bool readOnly;
+
+    // Layout, valid for the metrics and the width.
+    ViewMetrics metrics;
+    bool measured = false;
+    double viewWidth = 0;  // the viewport
+    double viewHeight = 0;
+    struct Rows {
+        int64_t start = 0;
+        int64_t end = 0;
+        std::vector<int32_t> starts;  // offsets from start
+        uint64_t used = 0;            // the paint that last needed them
+    };
+    std::unordered_map<int64_t, Rows> rows;  // by absolute line number
+    RowIndex rowIndex;                       // rows per absolute line, exact once laid out
+    uint64_t paints = 0;
+
+    // Appends not yet caught up with.
+    bool appended = false;      // even an empty append moves the caret and drops the selection
+    int64_t insertedFrom = -1;  // absolute; for assistive technology
+
+    // Selection and caret, absolute; clamped to the head as old text is trimmed.
+    int64_t anchor = 0;
+    int64_t caret = 0;
+    double desiredX = -1;  // kept by vertical moves; negative when unset
+
+    // Scrolling: the top row as an absolute line and a row in it, unless following the end.
+    bool following = true;
+    int64_t topLine = 0;
+    int64_t topRow = 0;
+    double scrollX = 0;  // without word wrap, how far the text is scrolled left
+    int64_t reportedBarValue = -1;
+
+    // Mouse selection.
+    enum class Unit { None, Character, Word, Line };
+    Unit dragUnit = Unit::None;
+    int64_t dragFrom = 0;  // the start and end of the word or line first pressed
+    int64_t dragTo = 0;
+    double pointerX = 0;  // where the pointer last was while dragging
+    double pointerY = 0;
+    int autoscrollMs = 0;
+
+    // Assistive technology: what changed since it last heard.
+    int64_t removedChars = 0;
+    int64_t headSeen = 0;
+    int64_t noticedAnchor = 0;
+    int64_t noticedCaret = 0;
+
+    ViewRequests requests;
+};
+
+// Space between the viewport's edge and the text, as a text document leaves by default.
+constexpr double kViewMargin = 4;
+
+// ---- text (view_model.cpp) ----
+// Appends text at the end; the rest follows at FlushAppends.
+void Append(ViewModel& model, std::u16string_view text);
+// After appends: caret at the end with nothing selected, rows and scroll bar caught up, the
+// view still at the end or where the user scrolled to. Returns whether anything was appended.
+bool FlushAppends(ViewModel& model);
+// Replaces length characters from offset (negative length: up to the end) by text, caret after.
+void Replace(ViewModel& model, int64_t offset, int64_t length, std::u16string_view text);
+int64_t Length(const ViewModel& model);
+std::u16string TextOf(const ViewModel& model, int64_t from, int64_t to);
+std::u16string SelectedText(const ViewModel& model);
+int64_t CaretOffset(const ViewModel& model);
+int64_t AnchorOffset(const ViewModel& model);
+// Selects from anchor to caret, scrolling the caret into view, as the keyboard would.
+void Select(ViewModel& model, int64_t anchor, int64_t caret);
+// Asks for the selection on the clipboard, when there is one.
+void CopySelection(ViewModel& model);
+
+// ---- layout and scrolling (view_model.cpp) ----
+// New metrics (font or pixel ratio changed): every row is laid out again.
+void SetMetrics(ViewModel& model, const ViewMetrics& metrics);
+// The viewport's size.
+void SetViewSize(ViewModel& model, double width, double height);
+// The rows on screen, top down, for the painter; also frees what the screen no longer needs.
+std::vector<PaintRow> PaintRows(ViewModel& model);
+// The scroll bar's state; the host sets its bar from it whenever requests.scrollBar is set.
+ViewScrollBar ScrollBarOf(ViewModel& model);
+// The user moved the bar to value (a drag of the thumb, or a value set by the host).
+void ScrollTo(ViewModel& model, int64_t value);
+// Scrolls by rows (negative: up), e.g. for a groove click (one page) or the wheel.
+void ScrollRows(ViewModel& model, int64_t rows);
+int64_t PageRows(const ViewModel& model);
+// Without word wrap: the widest row on screen, and scrolling sideways.
+double WidestRow(ViewModel& model);
+void ScrollX(ViewModel& model, double x);
+// The line (0 for the oldest held) at the top of the view.
+int64_t TopLine(ViewModel& model);
+// Scrolls, if need be, so that offset shows.
+void ShowOffset(ViewModel& model, int64_t offset);
+
+// ---- input (view_model_input.cpp) ----
+// Whether the key table lets a key act in the view (for the host's shortcut handling).
+bool IsViewKey(const ViewModel& model, ViewKey key, uint32_t modifiers);
+// A key press; returns whether the view took it (acted on it or swallowed it).
+bool KeyPress(ViewModel& model, ViewKey key, uint32_t modifiers);
+// A button press at x, y; clicks is 1 for a single click, 2 for a double and 3 for a triple.
+void PointerDown(ViewModel& model, PointerButton button, double x, double y, int clicks,
+                 uint32_t modifiers);
+// The pointer moved with the left button down.
+void PointerMove(ViewModel& model, double x, double y);
+void PointerUp(ViewModel& model, PointerButton button, double x, double y);
+// While a drag selection's pointer is outside the viewport: scrolls toward it, extends the
+// selection.
+void AutoscrollTick(ViewModel& model);
+// The wheel turned by rows (positive: toward the user, i.e. down the text).
+void WheelRows(ViewModel& model, int64_t rows);
+
+// ---- queries for assistive technology and tests (view_model_access.cpp) ----
+ViewBox CaretBox(ViewModel& model, int64_t offset);
+ViewBox CharacterBox(ViewModel& model, int64_t offset);
+int64_t OffsetAt(ViewModel& model, double x, double y);
+// The word around offset (letters, digits and '_'), or the one other character there.
+std::pair<int64_t, int64_t> WordAt(const ViewModel& model, int64_t offset);
+// A line's bounds, its line break included; a row's bounds, the line break after it included.
+std::pair<int64_t, int64_t> LineAt(const ViewModel& model, int64_t offset);
+std::pair<int64_t, int64_t> RowAt(ViewModel& model, int64_t offset);
+int64_t LineOf(const ViewModel& model, int64_t offset);
+std::u16string LineText(const ViewModel& model, int64_t line);
+AccessChanges TakeAccessChanges(ViewModel& model);
+
+ViewRequests TakeRequests(ViewModel& model);

@@ -1,0 +1,107 @@
+// What assistive technology and tests ask of the model.
+#include <algorithm>
+
+#include "platform/gui/view_model.h"
+#include "platform/gui/view_places.h"
+#include "platform/gui/view_words.h"
+
+namespace {
+
+// The row on screen that shows position, if any.
+std::optional<Row> ScreenRowOf(ViewModel& model, int64_t position) {
+    const Place place = PlaceOf(model, position);
+    for (const Row& row : ScreenRows(model)) {
+        if (row.place == place) return row;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ViewBox CaretBox(ViewModel& model, int64_t offset) {
+    FlushAppends(model);
+    const int64_t position = PositionOf(model, offset);
+    const std::optional<Row> row = ScreenRowOf(model, position);
+    if (!row) return {};
+    return {XOf(model, *row, position), row->y, 1, model.metrics.rowHeight};
+}
+
+ViewBox CharacterBox(ViewModel& model, int64_t offset) {
+    FlushAppends(model);
+    const int64_t position = PositionOf(model, offset);
+    if (offset < 0 || position >= model.store.End()) return {};
+    const std::optional<Row> row = ScreenRowOf(model, position);
+    if (!row) return {};
+    const double left = XOf(model, *row, position);
+    double right = XOf(model, *row, position + 1);
+    if (position >= row->end) {
+        // The line break: a space's width past the line's end, within the text's width.
+        right = left + model.metrics.advances.of[u' '];
+        if (model.wordWrap) right = std::min(right, model.viewWidth - kViewMargin);
+    }
+    return {left, row->y, std::max(right - left, 0.0), model.metrics.rowHeight};
+}
+
+int64_t OffsetAt(ViewModel& model, double x, double y) {
+    FlushAppends(model);
+    const std::vector<Row> rows = ScreenRows(model);
+    auto row = std::find_if(rows.begin(), rows.end(),
+                            [&](const Row& r) { return y < r.y + model.metrics.rowHeight; });
+    if (row == rows.end()) --row;
+    return OffsetOf(model, PositionInRow(model, *row, x));
+}
+
+std::pair<int64_t, int64_t> WordAt(const ViewModel& model, int64_t offset) {
+    const int64_t position = PositionOf(model, offset);
+    // Unlike a double click at a line's end, a reader asks for the line break itself.
+    if (position < model.store.End() && model.store.At(position) == u'\n') {
+        return {offset, offset + 1};
+    }
+    const auto [from, to] = WordAround(model.store, position);
+    return {OffsetOf(model, from), OffsetOf(model, to)};
+}
+
+std::pair<int64_t, int64_t> LineAt(const ViewModel& model, int64_t offset) {
+    const TextStore& store = model.store;
+    const int64_t line = store.LineOf(PositionOf(model, offset));
+    const int64_t end = store.LineEnd(line);
+    return {OffsetOf(model, store.LineStart(line)),
+            OffsetOf(model, end < store.End() ? end + 1 : end)};
+}
+
+std::pair<int64_t, int64_t> RowAt(ViewModel& model, int64_t offset) {
+    FlushAppends(model);
+    const Row row = RowAtPlace(model, PlaceOf(model, PositionOf(model, offset)));
+    const int64_t end = row.last && row.end < model.store.End() ? row.end + 1 : row.end;
+    return {OffsetOf(model, row.start), OffsetOf(model, end)};
+}
+
+int64_t LineOf(const ViewModel& model, int64_t offset) {
+    return model.store.LineOf(PositionOf(model, offset));
+}
+
+std::u16string LineText(const ViewModel& model, int64_t line) {
+    const TextStore& store = model.store;
+    if (line < 0 || line >= store.LineCount()) return {};
+    return store.Text(store.LineStart(line), store.LineEnd(line));
+}
+
+AccessChanges TakeAccessChanges(ViewModel& model) {
+    FlushAppends(model);
+    const TextStore& store = model.store;
+    AccessChanges changes;
+    changes.removed = model.removedChars + (store.Head() - model.headSeen);
+    model.headSeen = store.Head();
+    model.removedChars = 0;
+    if (model.insertedFrom >= 0 && store.End() > std::max(model.insertedFrom, store.Head())) {
+        changes.insertedFrom = OffsetOf(model, model.insertedFrom);
+    }
+    model.insertedFrom = -1;
+    const int64_t anchor = std::max(model.anchor, store.Head());
+    const int64_t caret = std::max(model.caret, store.Head());
+    changes.caretMoved = anchor != model.noticedAnchor || caret != model.noticedCaret;
+    changes.selection = anchor != caret || model.noticedAnchor != model.noticedCaret;
+    model.noticedAnchor = anchor;
+    model.noticedCaret = caret;
+    return changes;
+}

@@ -1,0 +1,270 @@
+// The message view's model without a window: keys, pointer, scrolling by rows, what the host is
+// asked to do, and what assistive technology reads. Every character advances 8 pixels, a row is
+// 16 high, and the view holds 10 characters a row and 5 rows a page.
+#include "platform/gui/view_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr double kAdvance = 8;
+constexpr double kRowHeight = 16;
+
+std::u16string Numbered(int first, int count) {
+    std::u16string text;
+    for (int i = first; i < first + count; ++i) {
+        const std::string digits = std::to_string(i);
+        text += u"line " + std::u16string(digits.begin(), digits.end()) + u'\n';
+    }
+    return text;
+}
+
+class ViewModelTest : public testing::Test {
+  protected:
+    ViewModelTest() : model_(1 << 20, true, true) {
+        ViewMetrics metrics;
+        metrics.advances.of.fill(kAdvance);
+        metrics.advances.wide = kAdvance;
+        metrics.rowHeight = kRowHeight;
+        metrics.ascent = 12;
+        SetMetrics(model_, metrics);
+        SetViewSize(model_, 10 * kAdvance + 2 * kViewMargin, 5 * kRowHeight + 2 * kViewMargin);
+        TakeRequests(model_);
+    }
+
+    void Add(const std::u16string& text) {
+        Append(model_, text);
+        FlushAppends(model_);
+    }
+    std::u16string Selected() { return SelectedText(model_); }
+    // A point a quarter into the character at offset, which must be on screen: a click there
+    // puts the caret before it.
+    std::pair<double, double> Inside(int64_t offset) {
+        const ViewBox box = CharacterBox(model_, offset);
+        EXPECT_FALSE(box.Empty()) << offset;
+        return {box.x + box.width / 4, box.y + box.height / 2};
+    }
+    void Click(int64_t offset, int clicks, uint32_t modifiers = 0) {
+        const auto [x, y] = Inside(offset);
+        PointerDown(model_, PointerButton::Left, x, y, clicks, modifiers);
+        PointerUp(model_, PointerButton::Left, x, y);
+    }
+    // The offset of the first character on screen.
+    int64_t TopOffset() { return PaintRows(model_).front().from; }
+
+    ViewModel model_;
+};
+
+TEST_F(ViewModelTest, KeyTableActsSwallowsAndLetsTheFocusLeaveWithCtrlTab) {
+    Add(u"alpha beta\ngamma");
+    struct Case {
+        const char* what;
+        ViewKey key;
+        uint32_t modifiers;
+        int64_t caret;  // from 3, with nothing selected
+        int focusMove;
+    };
+    const Case cases[] = {
+        {"Right", ViewKey::Right, 0, 4, 0},
+        {"Ctrl+Right", ViewKey::Right, kControl, 6, 0},
+        {"End", ViewKey::End, 0, 10, 0},
+        {"Ctrl+End", ViewKey::End, kControl, 16, 0},
+        {"Down", ViewKey::Down, 0, 14, 0},
+        {"Alt+Left is swallowed", ViewKey::Left, kAlt, 3, 0},
+        {"Tab is swallowed", ViewKey::Tab, 0, 3, 0},
+        {"Shift+Tab is swallowed", ViewKey::Tab, kShift, 3, 0},
+        {"Ctrl+Tab moves the focus on", ViewKey::Tab, kControl, 3, 1},
+        {"Ctrl+Shift+Tab moves it back", ViewKey::Tab, kControl | kShift, 3, -1},
+        {"a letter is swallowed", ViewKey::Other, 0, 3, 0},
+        {"Ctrl+V is swallowed", ViewKey::Other, kControl, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(model_, 3, 3);
+        TakeRequests(model_);
+        EXPECT_TRUE(KeyPress(model_, c.key, c.modifiers)) << "a read-only view takes every key";
+        EXPECT_EQ(CaretOffset(model_), c.caret);
+        EXPECT_EQ(TakeRequests(model_).focusMove, c.focusMove);
+        EXPECT_EQ(TextOf(model_, 0, Length(model_)), u"alpha beta\ngamma");
+    }
+    EXPECT_TRUE(IsViewKey(model_, ViewKey::Tab, kControl)) << "not taken by a shortcut";
+    EXPECT_FALSE(IsViewKey(model_, ViewKey::Tab, 0));
+}
+
+TEST_F(ViewModelTest, EndOnARowBrokenInsideAWordReachesTheRowsEnd) {
+    Add(u"abcdefghijklmnopqrstuvwxy\nnext");  // rows abcdefghij, klmnopqrst, uvwxy
+    Select(model_, 2, 2);
+    KeyPress(model_, ViewKey::End, kShift);
+    EXPECT_EQ(Selected(), u"cdefghij");
+    Select(model_, 12, 12);
+    KeyPress(model_, ViewKey::End, 0);
+    EXPECT_EQ(CaretOffset(model_), 20);
+    // A row broken after a space ends before the space, as the next row begins after it.
+    Replace(model_, 0, -1, u"one two three four");  // rows "one two ", "three ", "four"
+    Select(model_, 1, 1);
+    KeyPress(model_, ViewKey::End, kShift);
+    EXPECT_EQ(Selected(), u"ne two");
+}
+
+TEST_F(ViewModelTest, PrimarySelectionFollowsEverySelectionButNotMereCaretMoves) {
+    Add(u"alpha beta\ngamma");
+    Select(model_, 0, 0);
+    TakeRequests(model_);
+    KeyPress(model_, ViewKey::Right, kShift | kControl);
+    EXPECT_EQ(TakeRequests(model_).primary, u"alpha ");
+    KeyPress(model_, ViewKey::A, kControl);
+    EXPECT_EQ(TakeRequests(model_).primary, u"alpha beta\ngamma");
+    KeyPress(model_, ViewKey::Right, 0);
+    EXPECT_FALSE(TakeRequests(model_).primary);
+    KeyPress(model_, ViewKey::C, kControl);
+    EXPECT_FALSE(TakeRequests(model_).clipboard) << "nothing selected, nothing copied";
+    Click(1, 2);
+    EXPECT_EQ(TakeRequests(model_).primary, u"alpha");
+}
+
+TEST_F(ViewModelTest, ClicksSelectCharactersWordsAndWholeLinesWithTheirLineFeed) {
+    Add(u"alpha beta\ngamma delta\nlast");
+    Click(7, 2);
+    EXPECT_EQ(Selected(), u"beta");
+    Click(7, 3);
+    EXPECT_EQ(Selected(), u"alpha beta\n");
+    // Dragging from a triple click takes whole lines, line feeds included.
+    const auto [x, y] = Inside(7);
+    PointerDown(model_, PointerButton::Left, x, y, 3, 0);
+    const auto [x2, y2] = Inside(13);
+    PointerMove(model_, x2, y2);
+    PointerUp(model_, PointerButton::Left, x2, y2);
+    EXPECT_EQ(Selected(), u"alpha beta\ngamma delta\n");
+    Click(2, 1);
+    Click(13, 1, kShift);
+    EXPECT_EQ(Selected(), u"pha beta\nga");
+}
+
+TEST_F(ViewModelTest, RightButtonPlacesTheCaretWithoutASelectionAndAsksForTheMenuInside) {
+    Add(u"alpha beta");
+    Select(model_, 0, 0);
+    const auto [x, y] = Inside(7);
+    PointerDown(model_, PointerButton::Right, x, y, 1, 0);
+    EXPECT_EQ(CaretOffset(model_), 7);
+    PointerUp(model_, PointerButton::Right, x, y);
+    EXPECT_TRUE(TakeRequests(model_).menu);
+    Select(model_, 0, 3);
+    PointerDown(model_, PointerButton::Right, x, y, 1, 0);
+    EXPECT_EQ(Selected(), u"alp") << "a selection stays";
+    PointerUp(model_, PointerButton::Right, x, model_.viewHeight + 5);
+    EXPECT_FALSE(TakeRequests(model_).menu) << "released outside the view";
+}
+
+TEST_F(ViewModelTest, ScrollBarCountsRowsAndAGrooveClickMovesExactlyOneScreen) {
+    // 40 lines of 25 characters: 3 rows each.
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += std::u16string(24, static_cast<char16_t>(u'a' + i % 26)) + u'\n';
+    text.pop_back();
+    Add(text);
+    ViewScrollBar bar = ScrollBarOf(model_);
+    EXPECT_EQ(bar.pageStep, 5);
+    EXPECT_EQ(bar.maximum, 40 * 3 - 5) << "rows, not lines";
+    EXPECT_EQ(bar.value, bar.maximum) << "following the end";
+
+    ScrollTo(model_, 0);
+    int pages = 0;
+    for (; ScrollBarOf(model_).value < bar.maximum; ++pages) {
+        // Five full rows and part of a sixth: the sixth comes first on the next screen.
+        const std::vector<PaintRow> before = PaintRows(model_);
+        ASSERT_EQ(before.size(), 6u);
+        const int64_t value = ScrollBarOf(model_).value;
+        ScrollRows(model_, bar.pageStep);
+        EXPECT_EQ(ScrollBarOf(model_).value, std::min(value + 5, bar.maximum));
+        if (ScrollBarOf(model_).value < bar.maximum) {
+            EXPECT_EQ(PaintRows(model_).front().from, before[5].from) << "no row skipped";
+        }
+    }
+    EXPECT_EQ(pages, 23);
+}
+
+TEST_F(ViewModelTest, ThumbReachesEveryRowOfAVeryLongLine) {
+    std::u16string line;
+    for (int i = 0; i < 100'000; ++i) line += static_cast<char16_t>(u'a' + i % 26);
+    Add(u"before\n" + line + u"\nafter");
+    const ViewScrollBar bar = ScrollBarOf(model_);
+    EXPECT_EQ(bar.maximum, 1 + 10'000 + 1 - 5);
+    for (int64_t value = 0; value < bar.maximum; value += 7) {
+        ScrollTo(model_, value);
+        const int64_t expected = value == 0 ? 0 : 7 + (value - 1) * 10;
+        ASSERT_EQ(TopOffset(), expected) << value;
+        ASSERT_EQ(ScrollBarOf(model_).value, value);
+    }
+}
+
+TEST_F(ViewModelTest, EstimatedRowsAreCorrectedAsLinesAreLaidOut) {
+    // Each line is estimated at 2 rows (20 characters of 8 pixels over 80) but lays out as 3.
+    std::u16string text;
+    for (int i = 0; i < 30; ++i) text += u"aaaaaa bbbbbb cccccc\n";
+    Add(text + u"end");
+    ScrollTo(model_, 0);
+    EXPECT_EQ(ScrollBarOf(model_).value, 0);
+    for (int64_t value = 0; value < ScrollBarOf(model_).maximum; ++value) {
+        ScrollTo(model_, value);
+        PaintRows(model_);
+        ASSERT_EQ(ScrollBarOf(model_).value, value) << "the place holds as the count changes";
+    }
+    EXPECT_EQ(ScrollBarOf(model_).maximum, 30 * 3 + 1 - 5) << "every line laid out, exact";
+}
+
+TEST_F(ViewModelTest, DragSelectionScrollsOnATimerWhileThePointerIsOutsideFasterFarther) {
+    Add(Numbered(0, 50));
+    ScrollTo(model_, 0);
+    const auto [x, y] = Inside(2);
+    PointerDown(model_, PointerButton::Left, x, y, 1, 0);
+    PointerMove(model_, x, model_.viewHeight + 2);
+    const ViewRequests near = TakeRequests(model_);
+    ASSERT_TRUE(near.autoscrollMs);
+    EXPECT_GT(*near.autoscrollMs, 0);
+    PointerMove(model_, x, model_.viewHeight + 100);
+    const ViewRequests far = TakeRequests(model_);
+    ASSERT_TRUE(far.autoscrollMs);
+    EXPECT_LT(*far.autoscrollMs, *near.autoscrollMs) << "faster the farther out";
+    const int64_t top = ScrollBarOf(model_).value;
+    for (int tick = 0; tick < 10; ++tick) AutoscrollTick(model_);
+    EXPECT_EQ(ScrollBarOf(model_).value, top + 10) << "a row a tick, the pointer held still";
+    EXPECT_GT(CaretOffset(model_), TopOffset()) << "the selection follows";
+    PointerMove(model_, x, y);
+    EXPECT_EQ(TakeRequests(model_).autoscrollMs, 0) << "back inside, the timer stops";
+    PointerUp(model_, PointerButton::Left, x, y);
+}
+
+TEST_F(ViewModelTest, AssistiveTechnologyReadsRowsWordsLinesAndChanges) {
+    Add(u"one two three fours\nnext");  // rows "one two ", "three ", "fours\n", "next"
+    EXPECT_EQ(RowAt(model_, 9), (std::pair<int64_t, int64_t>{8, 14}));
+    EXPECT_EQ(RowAt(model_, 15), (std::pair<int64_t, int64_t>{14, 20})) << "with its line break";
+    EXPECT_EQ(LineAt(model_, 9), (std::pair<int64_t, int64_t>{0, 20}));
+    EXPECT_EQ(WordAt(model_, 9), (std::pair<int64_t, int64_t>{8, 13}));
+    AccessChanges changes = TakeAccessChanges(model_);
+    EXPECT_EQ(changes.insertedFrom, 0);
+    EXPECT_TRUE(changes.caretMoved);
+    Add(u" more");
+    changes = TakeAccessChanges(model_);
+    EXPECT_EQ(changes.insertedFrom, 24);
+    EXPECT_EQ(changes.removed, 0);
+    Replace(model_, 0, -1, u"");
+    changes = TakeAccessChanges(model_);
+    EXPECT_EQ(changes.removed, 29);
+    EXPECT_EQ(changes.insertedFrom, -1);
+}
+
+TEST_F(ViewModelTest, FollowsTheEndOrKeepsThePlaceWhileTheTextGrows) {
+    Add(Numbered(0, 30));
+    EXPECT_EQ(ScrollBarOf(model_).value, ScrollBarOf(model_).maximum);
+    Add(Numbered(30, 5));
+    EXPECT_EQ(ScrollBarOf(model_).value, ScrollBarOf(model_).maximum) << "following";
+    ScrollTo(model_, 4);
+    const int64_t top = TopOffset();
+    Add(Numbered(35, 5));
+    EXPECT_EQ(TopOffset(), top) << "the place is kept";
+    EXPECT_EQ(CaretOffset(model_), Length(model_)) << "the caret goes to the end";
+}
+
+}  // namespace

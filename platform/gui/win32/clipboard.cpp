@@ -1,0 +1,44 @@
+#include "platform/gui/win32/clipboard.h"
+
+#include <cstring>
+
+namespace {
+
+// Another program may hold the clipboard open for a moment.
+constexpr int kOpenTries = 10;
+constexpr DWORD kOpenRetryMs = 10;
+
+bool OpenClipboardSoon(HWND owner) {
+    for (int i = 0; i < kOpenTries; ++i) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(kOpenRetryMs);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PutOnClipboard(HWND owner, std::u16string_view text) {
+    std::u16string windowsText;
+    windowsText.reserve(text.size() + text.size() / 32);
+    for (char16_t c : text) {
+        if (c == u'\n') windowsText.push_back(u'\r');
+        windowsText.push_back(c);
+    }
+    const size_t bytes = (windowsText.size() + 1) * sizeof(char16_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return false;
+    void* target = GlobalLock(memory);
+    std::memcpy(target, windowsText.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboardSoon(owner)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    // Once set, the memory belongs to the clipboard.
+    const bool taken = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!taken) GlobalFree(memory);
+    return taken;
+}

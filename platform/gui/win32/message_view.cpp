@@ -1,0 +1,448 @@
+#include "platform/gui/win32/message_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/gui/events.h"
+#include "platform/gui/raise_event.h"
+#include "platform/gui/text_area.h"
+#include "platform/gui/win32/clipboard.h"
+#include "platform/gui/win32/gadget.h"
+#include "platform/gui/win32/gdi_painter.h"
+
+namespace {
+
+constexpr wchar_t kViewClass[] = L"HarkenwireMessageView";
+constexpr UINT_PTR kAutoscrollTimer = 1;
+
+bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+ViewKey KeyOf(WPARAM key) {
+    switch (key) {
+        case VK_LEFT:
+            return ViewKey::Left;
+        case VK_RIGHT:
+            return ViewKey::Right;
+        case VK_UP:
+            return ViewKey::Up;
+        case VK_DOWN:
+            return ViewKey::Down;
+        case VK_PRIOR:
+            return ViewKey::PageUp;
+        case VK_NEXT:
+            return ViewKey::PageDown;
+        case VK_HOME:
+            return ViewKey::Home;
+        case VK_END:
+            return ViewKey::End;
+        case 'A':
+            return ViewKey::A;
+        case 'C':
+            return ViewKey::C;
+        case VK_TAB:
+            return ViewKey::Tab;
+        default:
+            return ViewKey::Other;
+    }
+}
+
+uint32_t Modifiers() {
+    return (Pressed(VK_SHIFT) ? kShift : 0) | (Pressed(VK_CONTROL) ? kControl : 0) |
+           (Pressed(VK_MENU) ? kAlt : 0) | (Pressed(VK_LWIN) || Pressed(VK_RWIN) ? kMeta : 0);
+}
+
+LRESULT CALLBACK ViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* view = reinterpret_cast<MessageView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!view || !view->Window()) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return view->Handle(message, wParam, lParam);
+}
+
+// The text as an edit control gives it: each line break as carriage return and line feed,
+// as much as fits before the terminating null, never half a line break.
+size_t CopyWindowsText(const TextStore& store, wchar_t* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    size_t out = 0;
+    for (int64_t i = store.Head(); i < store.End() && out + 1 < size; ++i) {
+        const char16_t c = store.At(i);
+        if (c == u'\n') {
+            if (out + 2 >= size) break;
+            buffer[out++] = L'\r';
+        }
+        buffer[out++] = static_cast<wchar_t>(c);
+    }
+    buffer[out] = L'\0';
+    return out;
+}
+
+}  // namespace
+
+bool RegisterMessageViewClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW viewClass{};
+        viewClass.cbSize = sizeof(viewClass);
+        viewClass.style = CS_DBLCLKS;
+        viewClass.lpfnWndProc = ViewProcedure;
+        viewClass.hInstance = ModuleHandle();
+        viewClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+        viewClass.lpszClassName = kViewClass;
+        return RegisterClassExW(&viewClass) != 0;
+    }();
+    return registered;
+}
+
+MessageView::MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int32_t width,
+                         int32_t height)
+    : gadget_(gadget), model_(kTextAreaLimit, true, true) {
+    HWND hwnd = CreateWindowExW(
+        WS_EX_CLIENTEDGE, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL, x, y,
+        std::max(width, 0), std::max(height, 0), parent, nullptr, ModuleHandle(), this);
+    hwnd_ = hwnd;
+    if (hwnd_) Measure();
+}
+
+void MessageView::Append(std::u16string_view text) { ::Append(model_, text); }
+
+void MessageView::Flush() {
+    if (!model_.appended) return;
+    Measure();
+    FlushAppends(model_);
+    Apply();
+}
+
+void MessageView::Replace(int64_t position, int64_t length, std::u16string_view text) {
+    Flush();
+    ::Replace(model_, position, length, text);
+    Apply();
+}
+
+void MessageView::CopySelection() {
+    Flush();
+    ::CopySelection(model_);
+    Apply();
+    SetFocus(hwnd_);
+}
+
+void MessageView::Select(int64_t anchor, int64_t caret) {
+    Flush();
+    ::Select(model_, anchor, caret);
+    Apply();
+}
+
+Text MessageView::SelectedText() const { return ::SelectedText(model_); }
+
+ViewModel& MessageView::Model() {
+    Flush();
+    return model_;
+}
+
+double MessageView::Scale() const { return dpi_ > 0 ? dpi_ / 96.0 : 1.0; }
+
+// ---- measuring and the model's requests ----------------------------------------------------
+
+void MessageView::Measure() {
+    const UINT dpi = GetDpiForWindow(hwnd_);
+    if (measured_ && dpi == dpi_) return;
+    measured_ = true;
+    dpi_ = dpi;
+    font_ = MessageFont(dpi);
+    HDC dc = GetDC(hwnd_);
+    SetMetrics(model_, MeasureFont(dc, font_, Scale()));
+    ReleaseDC(hwnd_, dc);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    SetViewSize(model_, client.right / Scale(), client.bottom / Scale());
+    if (focused_) {
+        DestroyCaret();
+        CreateCaret(hwnd_, nullptr, std::max(1, static_cast<int>(Scale())),
+                    static_cast<int>(std::lround(model_.metrics.rowHeight * Scale())));
+        ShowCaret(hwnd_);
+    }
+    Apply();
+}
+
+void MessageView::Apply() {
+    ViewRequests requests = TakeRequests(model_);
+    if (requests.scrollBar) UpdateScrollBar();
+    if (requests.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (requests.caretMoved || requests.repaint) PlaceCaret();
+    if (requests.caretMoved && model_.caret != reportedCaret_) {
+        reportedCaret_ = model_.caret;
+        RaiseEvent(GadgetSelect, gadget_, 0);
+    }
+    if (requests.clipboard) PutOnClipboard(hwnd_, *requests.clipboard);
+    // Windows has no primary selection.
+    if (requests.autoscrollMs) {
+        if (*requests.autoscrollMs > 0) {
+            SetTimer(hwnd_, kAutoscrollTimer, static_cast<UINT>(*requests.autoscrollMs), nullptr);
+        } else {
+            KillTimer(hwnd_, kAutoscrollTimer);
+        }
+    }
+    if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
+    if (requests.focusMove != 0) {
+        HWND next = GetNextDlgTabItem(GetAncestor(hwnd_, GA_ROOT), hwnd_, requests.focusMove < 0);
+        if (next) SetFocus(next);
+    }
+}
+
+void MessageView::UpdateScrollBar() {
+    const ViewScrollBar state = ScrollBarOf(model_);
+    // A scroll bar holds an int; beyond that many rows the bar stops at its end.
+    constexpr int64_t kMost = std::numeric_limits<int>::max();
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof(bar);
+    bar.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    // The system's range includes the page, the model's maximum is the last top row.
+    const int64_t page = std::min(state.pageStep, kMost);
+    bar.nMin = 0;
+    bar.nMax = static_cast<int>(std::min(state.maximum + page - 1, kMost));
+    bar.nPage = static_cast<UINT>(page);
+    bar.nPos = static_cast<int>(std::min(state.value, kMost));
+    SetScrollInfo(hwnd_, SB_VERT, &bar, TRUE);
+}
+
+void MessageView::PlaceCaret() {
+    if (!focused_) return;
+    const ViewBox box = CaretBox(model_, CaretOffset(model_));
+    if (box.Empty()) {
+        // Off screen: out of sight, where nothing shows it.
+        SetCaretPos(-100, -100);
+        return;
+    }
+    SetCaretPos(static_cast<int>(std::lround(box.x * Scale())),
+                static_cast<int>(std::lround(box.y * Scale())));
+}
+
+// ---- painting -------------------------------------------------------------------------------
+
+void MessageView::Paint(HDC dc) {
+    Measure();
+    Flush();
+    const std::vector<PaintRow> rows = PaintRows(model_);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    // Painted off screen first, so that a stream of lines does not flicker.
+    HDC buffer = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1),
+                                            std::max<LONG>(client.bottom, 1));
+    HGDIOBJ oldBitmap = SelectObject(buffer, bitmap);
+    FillRect(buffer, &client, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(buffer, font_);
+    // The selection stays highlighted while the view has no focus.
+    PaintViewRows(buffer, model_, rows, Scale(),
+                  {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                   GetSysColor(COLOR_HIGHLIGHT)});
+    SelectObject(buffer, oldFont);
+    BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
+    SelectObject(buffer, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(buffer);
+    Apply();
+}
+
+// ---- input ----------------------------------------------------------------------------------
+
+void MessageView::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
+    Measure();
+    Flush();
+    const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const double x = at.x / Scale();
+    const double y = at.y / Scale();
+    switch (message) {
+        case WM_LBUTTONDOWN: {
+            SetFocus(hwnd_);
+            SetCapture(hwnd_);
+            int clicks = 1;
+            if (GetTickCount64() - doubleClickAt_ <= GetDoubleClickTime() &&
+                std::abs(at.x - doubleClickPoint_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                std::abs(at.y - doubleClickPoint_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+                clicks = 3;
+                doubleClickAt_ = 0;
+            }
+            PointerDown(model_, PointerButton::Left, x, y, clicks,
+                        (wParam & MK_SHIFT) ? kShift : 0);
+            break;
+        }
+        case WM_LBUTTONDBLCLK:
+            SetFocus(hwnd_);
+            SetCapture(hwnd_);
+            doubleClickAt_ = GetTickCount64();
+            doubleClickPoint_ = at;
+            PointerDown(model_, PointerButton::Left, x, y, 2, 0);
+            break;
+        case WM_MOUSEMOVE:
+            if (wParam & MK_LBUTTON) PointerMove(model_, x, y);
+            break;
+        case WM_LBUTTONUP:
+            PointerUp(model_, PointerButton::Left, x, y);
+            ReleaseCapture();
+            break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            SetFocus(hwnd_);
+            PointerDown(model_, PointerButton::Right, x, y, 1, 0);
+            break;
+        case WM_RBUTTONUP:
+            PointerUp(model_, PointerButton::Right, x, y);
+            break;
+        default:
+            break;
+    }
+    Apply();
+}
+
+void MessageView::Scrolled(WORD action) {
+    Measure();
+    Flush();
+    switch (action) {
+        case SB_LINEUP:
+            ScrollRows(model_, -1);
+            break;
+        case SB_LINEDOWN:
+            ScrollRows(model_, 1);
+            break;
+        case SB_PAGEUP:
+            ScrollRows(model_, -PageRows(model_));
+            break;
+        case SB_PAGEDOWN:
+            ScrollRows(model_, PageRows(model_));
+            break;
+        case SB_TOP:
+            ScrollTo(model_, 0);
+            break;
+        case SB_BOTTOM:
+            ScrollTo(model_, ScrollBarOf(model_).maximum);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            // The 32-bit position: the message's own holds only 16 bits.
+            SCROLLINFO bar{};
+            bar.cbSize = sizeof(bar);
+            bar.fMask = SIF_TRACKPOS;
+            GetScrollInfo(hwnd_, SB_VERT, &bar);
+            ScrollTo(model_, bar.nTrackPos);
+            break;
+        }
+        default:
+            break;
+    }
+    // The bar then takes the model's value, not the one it worked out itself.
+    UpdateScrollBar();
+    Apply();
+}
+
+// ---- the window procedure -------------------------------------------------------------------
+
+LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd_, &paint);
+            Paint(dc);
+            EndPaint(hwnd_, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SIZE:
+            Measure();
+            SetViewSize(model_, LOWORD(lParam) / Scale(), HIWORD(lParam) / Scale());
+            Apply();
+            return 0;
+        case WM_DPICHANGED_AFTERPARENT:
+            measured_ = false;
+            Measure();
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            return 0;
+        case WM_GETDLGCODE:
+            // Arrows and typed characters come here; Tab too, which the key table swallows,
+            // while Ctrl+Tab moves on as in a dialog (dialog_keys.h).
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_KEYDOWN: {
+            Measure();
+            Flush();
+            KeyPress(model_, KeyOf(wParam), Modifiers());
+            Apply();
+            return 0;
+        }
+        case WM_CHAR:
+        case WM_DEADCHAR:
+        case WM_IME_CHAR:
+        case WM_PASTE:
+        case WM_CUT:
+        case WM_CLEAR:
+        case WM_UNDO:
+            return 0;
+        case WM_SETTEXT:
+            return FALSE;
+        case WM_SETFOCUS:
+            focused_ = true;
+            Measure();
+            CreateCaret(hwnd_, nullptr, std::max(1, static_cast<int>(Scale())),
+                        static_cast<int>(std::lround(model_.metrics.rowHeight * Scale())));
+            PlaceCaret();
+            ShowCaret(hwnd_);
+            return 0;
+        case WM_KILLFOCUS:
+            focused_ = false;
+            DestroyCaret();
+            RaiseEvent(GadgetLostFocus, gadget_, 0);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_RBUTTONUP:
+            Pointer(message, wParam, lParam);
+            return 0;
+        case WM_CONTEXTMENU:
+            // The program shows its own menu on GadgetMenu; the menu key opens none.
+            return 0;
+        case WM_TIMER:
+            if (wParam == kAutoscrollTimer) {
+                AutoscrollTick(model_);
+                Apply();
+            }
+            return 0;
+        case WM_MOUSEWHEEL: {
+            UINT lines = 3;
+            SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+            wheel_ += GET_WHEEL_DELTA_WPARAM(wParam);
+            const int notches = wheel_ / WHEEL_DELTA;
+            wheel_ -= notches * WHEEL_DELTA;
+            if (notches != 0) {
+                Measure();
+                Flush();
+                const int64_t rows =
+                    lines == WHEEL_PAGESCROLL ? PageRows(model_) : static_cast<int64_t>(lines);
+                WheelRows(model_, -notches * rows);
+                Apply();
+            }
+            return 0;
+        }
+        case WM_VSCROLL:
+            Scrolled(LOWORD(wParam));
+            return 0;
+        case WM_GETTEXTLENGTH:
+            Flush();
+            // Every line break becomes two characters.
+            return static_cast<LRESULT>(model_.store.Length() + model_.store.LineCount() - 1);
+        case WM_GETTEXT:
+            Flush();
+            return static_cast<LRESULT>(CopyWindowsText(
+                model_.store, reinterpret_cast<wchar_t*>(lParam), static_cast<size_t>(wParam)));
+        default:
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+}

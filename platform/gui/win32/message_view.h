@@ -1,0 +1,80 @@
+// The window behind a text area: a thin host around the system-free view model (view_model.h),
+// painted with GDI. The model holds the text, its rows, scrolling, caret and selection and the
+// key table; this window measures the font for it, hands it the size, keys, mouse and wheel, and
+// applies what it asks for (repaint, scroll bar, clipboard, GadgetSelect, GadgetMenu, focus).
+// The caret is the system's, so that tools that follow the caret find it.
+//
+// Like an edit control, it answers WM_GETTEXT and WM_GETTEXTLENGTH with its whole text, each line
+// break as carriage return and line feed, and refuses WM_SETTEXT. Appends go straight into the
+// model; the caret, the scroll bar and the screen catch up when Flush() runs, once per pass of
+// the event loop. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/gui/view_model.h"
+#include "platform/gui/win32/windows_api.h"
+
+struct Gadget;
+
+class MessageView {
+  public:
+    // Makes the view's window as a child of parent at x, y, width, height.
+    MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int32_t width, int32_t height);
+
+    HWND Window() const { return hwnd_; }
+
+    // Appends text at the end; the rest follows at the next Flush().
+    void Append(std::u16string_view text);
+
+    // Puts the caret at the end with nothing selected after appends, and keeps the view at the
+    // end, or where the user scrolled to; schedules one repaint.
+    void Flush();
+
+    // Replaces length characters from position (negative length: up to the end) by text,
+    // caret after it.
+    void Replace(int64_t position, int64_t length, std::u16string_view text);
+
+    // Puts the selected characters on the clipboard and takes the focus. Without a selection
+    // the clipboard is left alone.
+    void CopySelection();
+
+    // Offsets count from the oldest character held (0), line breaks one each. Selects from
+    // anchor to caret, as the keyboard would; the selected characters.
+    void Select(int64_t anchor, int64_t caret);
+    Text SelectedText() const;
+
+    const TextStore& Store() const { return model_.store; }
+    // For tests: the model, measured and caught up.
+    ViewModel& Model();
+
+    // The view's window procedure.
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  private:
+    void Measure();
+    void Apply();
+    void UpdateScrollBar();
+    void PlaceCaret();
+    void Paint(HDC dc);
+    double Scale() const;
+    void Pointer(UINT message, WPARAM wParam, LPARAM lParam);
+    void Scrolled(WORD action);
+
+    Gadget* gadget_;
+    HWND hwnd_ = nullptr;
+    ViewModel model_;
+    int64_t reportedCaret_ = 0;
+    bool focused_ = false;
+    bool measured_ = false;
+    UINT dpi_ = 0;
+    HFONT font_ = nullptr;
+    int wheel_ = 0;  // wheel delta not yet turned into rows
+    // A third click soon after a double click, near it, selects the line.
+    ULONGLONG doubleClickAt_ = 0;
+    POINT doubleClickPoint_{};
+};
+
+// Registers the view's window class; returns whether it is registered.
+bool RegisterMessageViewClass();
