@@ -15,6 +15,7 @@ class WindowsProgramTest(unittest.TestCase):
     prefix = None  # The WinePrefix all tests share.
     probe = None  # The view probe in that prefix.
     binary = None  # Unix path of harkenwire.exe.
+    version = None  # The version it was built as.
     installer = None  # Unix path of the installer, when the run has one.
     artifacts = None  # Folder for screenshots.
 

@@ -56,8 +56,15 @@ class Probe:
         return done.stdout
 
     def windows(self):
-        """Every visible top-level window captioned "Harkenwire", and every popup menu."""
-        return json.loads(self.run("windows"))
+        """Every visible top-level window captioned "Harkenwire", and every popup menu.
+
+        A window may go while the probe describes it; the probe then fails and is asked again.
+        """
+        for _ in range(3):
+            out = self.run("windows")
+            if out is not None:
+                return json.loads(out)
+        raise AssertionError("the probe could not list the windows three times running")
 
     def view_text(self, hwnd, timeout=PROBE_TIMEOUT):
         """The view's text, line breaks as the view gives them; None without the window."""
@@ -176,8 +183,8 @@ class WinHarkenwire:
         def find():
             self.check_running()
             mains = [w for w in self.probe.windows()
-                     if w["class"] not in (BOX_CLASS, MENU_CLASS) and w["hwnd"] not in others
-                     and len(w["children"]) >= 3]
+                     if w["caption"] == TITLE and w["class"] not in (BOX_CLASS, MENU_CLASS)
+                     and w["hwnd"] not in others and len(w["children"]) >= 3]
             return mains[0] if len(mains) == 1 else None
 
         self.hwnd = wait_until(find, timeout, "main window appears", interval=0.2)["hwnd"]

@@ -80,6 +80,7 @@ def run_tests(args, prefix):
 
     WindowsProgramTest.prefix = prefix
     WindowsProgramTest.binary = os.path.abspath(args.program)
+    WindowsProgramTest.version = args.version
     WindowsProgramTest.installer = args.installer and os.path.abspath(args.installer)
     WindowsProgramTest.artifacts = os.path.abspath(args.artifacts)
     started = time.monotonic()
@@ -111,6 +112,7 @@ def main():
     parser.add_argument("--wine", default="wine", help="the loader of Windows programs")
     parser.add_argument("--program", help="harkenwire.exe")
     parser.add_argument("--probe", help="harkenwire_view_probe.exe")
+    parser.add_argument("--version", help="the version the program was built as")
     parser.add_argument("--installer", help="the installer, for the install round trip")
     parser.add_argument("--artifacts", default="e2e-windows-screenshots",
                         help="folder for screenshots")

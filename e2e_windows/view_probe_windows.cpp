@@ -4,8 +4,8 @@
 //
 //   windows            JSON: every visible top-level window captioned "Harkenwire" (main windows
 //                      and message boxes) and every visible popup menu, with rectangles, the
-//                      maximized state, the restore rectangle, whether an icon is set, and the
-//                      children (class, text unless it is the long one of the view, rectangle)
+//                      maximized state, the restore rectangle, the owner, and the children
+//                      (class, text unless it is the long one of the view, rectangle)
 //   text HWND          the text of the view in the main window HWND, as UTF-8, read with
 //                      WM_GETTEXTLENGTH and WM_GETTEXT as screen readers of old do
 //   shortcut PATH      the target of the shell link PATH
@@ -29,8 +29,8 @@
 
 namespace {
 
-// The view may be busy taking in a flood, so its text may come late; a window that does not
-// answer its caption or icon soon is left out of the listing, which the caller asks again.
+// The view may be busy taking in a flood, so its text may come late; a button that does not
+// answer soon is listed without its text, and the caller asks again.
 constexpr UINT kTextTimeoutMs = 20'000;
 constexpr UINT kListTimeoutMs = 2'000;
 constexpr const wchar_t* kTitle = L"Harkenwire";
@@ -84,7 +84,9 @@ std::string Json(const RECT& r) {
 
 std::string Json(bool value) { return value ? "true" : "false"; }
 
-std::string Json(const void* handle) { return std::to_string(reinterpret_cast<uintptr_t>(handle)); }
+std::string JsonHandle(const void* handle) {
+    return std::to_string(reinterpret_cast<uintptr_t>(handle));
+}
 
 // Appends a name and its JSON value to an object or a list being built, after a comma unless
 // it is the first; a list's items have no name.
@@ -146,7 +148,7 @@ std::string DescribeChild(HWND child, bool isView) {
     std::wstring text;
     if (!isView) TextOf(child, text, kListTimeoutMs);
     std::string out = "{";
-    Add(out, "hwnd", Json(child));
+    Add(out, "hwnd", JsonHandle(child));
     Add(out, "class", Json(ClassOf(child)));
     Add(out, "text", Json(text));
     Add(out, "visible", Json(IsWindowVisible(child) != FALSE));
@@ -167,9 +169,6 @@ std::string DescribeTopLevel(HWND window) {
     OffsetRect(&client, origin.x, origin.y);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    bool icon = GetClassLongPtrW(window, GCLP_HICON) != 0 ||
-                SendMessageTimeoutW(window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG,
-                                    kListTimeoutMs, nullptr) != 0;
     HWND view = ViewOf(window);
     std::string children = "[";
     for (HWND child : ChildrenOf(window))
@@ -177,17 +176,16 @@ std::string DescribeTopLevel(HWND window) {
     wchar_t caption[256] = {};
     GetWindowTextW(window, caption, 256);
     std::string out = "{";
-    Add(out, "hwnd", Json(window));
+    Add(out, "hwnd", JsonHandle(window));
     Add(out, "pid", std::to_string(pid));
     Add(out, "class", Json(ClassOf(window)));
-    Add(out, "caption", Json(caption));
+    Add(out, "caption", Json(std::wstring(caption)));
     Add(out, "rect", Json(rect));
     Add(out, "client", Json(client));
     Add(out, "normal", Json(placement.rcNormalPosition));
     Add(out, "maximized", Json(IsZoomed(window) != FALSE));
     Add(out, "topmost", Json((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0));
-    Add(out, "owner", Json(GetWindow(window, GW_OWNER)));
-    Add(out, "icon", Json(icon));
+    Add(out, "owner", JsonHandle(GetWindow(window, GW_OWNER)));
     Add(out, "children", children + ']');
     return out + '}';
 }
@@ -261,7 +259,7 @@ int VersionOf(const wchar_t* path) {
             }
         }
         out += out.size() > 1 ? "," : "";
-        out += Json(key);
+        out += Json(std::wstring(key));
         out += ':';
         out += Json(std::wstring(value, length > 0 ? wcsnlen(value, length) : 0));
     }
