@@ -40,6 +40,8 @@ class MessagesTest(WindowsProgramTest):
         expected += display_line("127.0.0.3", "unterminated")
         second.wait_closed_by_peer()
         self.program.wait_shown(lambda text: text == expected)
+        # As an edit control gives its text: rows end in CR LF.
+        self.assertEqual(self.probe.view_text(self.program.hwnd), expected.replace("\n", "\r\n"))
 
     def test_shell_clients_nc_and_dev_tcp(self):
         self.start()

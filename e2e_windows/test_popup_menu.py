@@ -54,8 +54,7 @@ class PopupMenuTest(WindowsProgramTest):
                          display_line("127.0.0.2", "first line").rstrip("\n"))
         # Every row: the program puts CR LF on the Windows clipboard; Wine hands X the text
         # with its line breaks as line feeds.
-        self.assertEqual(self.program.clipboard_after(copy("ctrl+a")).replace("\r\n", "\n"),
-                         expected)
+        self.assertEqual(self.program.clipboard_after(copy("ctrl+a")), expected)
 
     def test_menu_opens_only_over_the_view_and_escape_dismisses_it(self):
         self.start()
@@ -89,6 +88,7 @@ class PopupMenuTest(WindowsProgramTest):
         if expected is not None:
             self.assertEqual(text, expected)
         self.assertEqual(box["owner"], self.program.hwnd, "the main window owns the box")
+        self.assertTrue(box["topmost"], "the box stays above other windows")
         self.program.desktop.screenshot(self.artifact("windows-address-box.png"))
 
         # The main window is blocked while the box is open: a line waits for OK.

@@ -15,6 +15,7 @@ class PortInUseTest(WindowsProgramTest):
         box = program.wait_box()
         self.assertEqual(program.box_text(box), f"Couldn't bind to port {self.port}!")
         self.assertEqual(box["owner"], 0, "the box has no owner: the listener shows it")
+        self.assertTrue(box["topmost"], "the box stays above other windows")
         program.close_box(box)
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(program.read_settings(), settings)
