@@ -10,6 +10,10 @@ set(ENV{WINEPREFIX} ${PREFIX})
 set(ENV{WINEDEBUG} -all)
 set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
 execute_process(COMMAND ${WINE} wineboot -i RESULT_VARIABLE failed)
+# The build asks for Windows 10 (_WIN32_WINNT); a new prefix says Windows 7 otherwise.
+if(NOT failed)
+  execute_process(COMMAND ${WINE} winecfg -v win10 RESULT_VARIABLE failed)
+endif()
 # wineboot returns once the prefix is written; wineserver then flushes the registry.
 execute_process(COMMAND ${WINESERVER} -w)
 if(failed OR NOT EXISTS ${PREFIX}/system.reg)

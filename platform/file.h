@@ -1,10 +1,10 @@
 // The file layer: path types, folders, and files read and written a line at a time.
 //
-// A path is Text. Before a path reaches the system every "\" becomes "/", so "\" and "/" may
-// be mixed freely, and each character's low 8 bits become one byte of the system's path: the
-// reverse of the one-for-one rule by which user_folder.h makes Text of the system's bytes.
-// Lines are 8-bit text too: each byte read is the character of that code, each character
-// written is its low byte.
+// A path is Text, in the form that user_folder.h gives: where the system names files in UTF-16
+// (Windows) its characters are those of the name; elsewhere each character's low 8 bits are one
+// byte of the name, the reverse of the one-for-one rule by which the system's bytes become
+// Text. "\" and "/" both separate the parts of a path and may be mixed freely. Lines are 8-bit
+// text: each byte read is the character of that code, each character written is its low byte.
 //
 // A file is rewritten by replacement: the new content goes to a temporary file beside it,
 // which is synced and then renamed over the old one, so a reader finds the old file or the new
@@ -56,9 +56,10 @@ FileStream* OpenReplacement(const Text& path);
 bool WriteLine(FileStream* stream, const Text& line);
 
 // Flushes the replacement, syncs it to the disk, closes it and renames it over its path, then
-// frees the stream. Returns true when the path names the new file. When any step fails (a write
-// error now or earlier, a full disk) the temporary file is removed and the old file, or its
-// absence, is left as it was; then false.
+// frees the stream. Returns true when the path names the new file; a read-only file is replaced
+// too. When any step fails (a write error now or earlier, a full disk, or on Windows the file
+// open elsewhere) the temporary file is removed and the old file, or its absence, is left as it
+// was; then false.
 bool CommitReplacement(FileStream* stream);
 
 // Closes the replacement, removes its temporary file and frees the stream; the old file is

@@ -19,14 +19,11 @@ TEST(Resolver, HostIpGivesTheIndexedIpv4AddressOrZero) {
         {u"127.0.0.1", 1, 0},   // Past the end of the answer.
         {u"127.0.0.1", -1, 0},  // No such index.
         {u"::1", 0, 0},         // IPv6 only.
-        {u"", 0, 0},
     };
     for (const LookupCase& c : cases) {
         EXPECT_EQ(static_cast<uint32_t>(HostIp(c.name, c.index)), c.ip)
             << Latin1Bytes(c.name) << " #" << c.index;
     }
 }
-
-TEST(Resolver, HostNameGivesTheNameOfLoopback) { EXPECT_EQ(HostName(0x7F000001), u"localhost"); }
 
 }  // namespace

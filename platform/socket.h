@@ -2,9 +2,9 @@
 // program only ever receives; nothing here sends a byte.
 //
 // A socket belongs to one thread at a time; handing it to another thread hands it over whole.
-// Every descriptor is close-on-exec. Functions that take a closed socket fail as stated, they
-// do not crash. Addresses are 32-bit numbers whose most significant byte is the first octet of
-// the dotted form.
+// No socket is inherited by the processes that this one starts. Functions that take a closed
+// socket fail as stated, they do not crash. Addresses are 32-bit numbers whose most significant
+// byte is the first octet of the dotted form.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,15 @@
 struct Socket;  // An IPv4 TCP socket and what was recorded when it was accepted. Opaque.
 
 // Returns a new, unbound IPv4 TCP stream socket, or null when the system gives none (for
-// example, the process is out of descriptors).
+// example, the process may open no more).
 Socket* CreateTcpSocket();
 
 // Binds the socket to every IPv4 interface (0.0.0.0) on the low 16 bits of port; 0 lets the
-// system choose a free port. The address may be reused while connections of an earlier
-// listener linger in TIME_WAIT, but never while another socket listens on the port. Returns
-// false when the bind fails (for example, the port is in use).
+// system choose a free port. Never while another socket, of this process or another, is bound
+// to the port, whatever options that one asked for; and no other socket can share the port
+// afterwards. Where the system allows it on those terms, the port is free again for a new
+// listener while connections of an earlier one linger after their close. Returns false when the
+// bind fails (for example, the port is in use).
 bool BindSocket(Socket* socket, int32_t port);
 
 // Makes a bound socket listen, with room for backlog connections that wait to be accepted.
@@ -28,7 +30,7 @@ bool ListenSocket(Socket* socket, int32_t backlog);
 // Accepts one waiting connection, waiting for one at most timeoutMs (0: look once and never
 // block). Returns the connected socket, which records the peer's address, or null when there
 // is none in time or the accept fails for any reason (an interrupted call, a peer that reset
-// before its accept, no descriptor left): callers just try again later.
+// before its accept, none left to the process): callers just try again later.
 Socket* AcceptSocket(Socket* listener, int32_t timeoutMs);
 
 // Returns the peer's IPv4 address as recorded at acceptance; 0 when the system gave none or
@@ -58,8 +60,8 @@ int32_t PeekSocket(Socket* socket, char* buffer, int32_t count);
 // nothing to read has been closed by its peer or has failed: it is closed now, and is dead.
 bool SocketConnected(Socket* socket);
 
-// Closes the descriptor; the handle stays valid and counts as closed. Closing a closed socket
-// does nothing.
+// Closes the system's socket; the handle stays valid and counts as closed. Closing a closed
+// socket does nothing.
 void CloseSocket(Socket* socket);
 
 // Closes the socket if it is still open and frees the handle. Null is ignored.

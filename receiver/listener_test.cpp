@@ -19,6 +19,9 @@ namespace {
 
 constexpr int32_t kDeadlineMs = 10'000;
 constexpr int32_t kWrappedPort = 4464;  // The low 16 bits of 70000 and of -61072.
+// A port made busy for the start failures. A fixed one: where death tests cannot fork (on
+// Windows), their child runs the test again from its start and must find the same port busy.
+constexpr int32_t kBusyPort = 4465;
 
 // Sends one line over a new connection and waits for the server to close it.
 bool DeliverLine(int32_t port, const std::string& line) {
@@ -85,20 +88,18 @@ void RunListenerToItsEnd(int32_t storedPort, bool withoutDescriptors) {
 struct FailureCase {
     const char* name;
     int32_t storedPort;
-    int32_t occupiedPort;  // -1: none; 0: one the system picks, which is then stored.
+    int32_t occupiedPort;  // -1: none; else the port that is made busy.
     bool withoutDescriptors;
     std::string notification;
 };
 
 TEST(ListenerDeathTest, AStartFailureIsNotifiedAndEndsTheProcessWithStatusZero) {
-    Socket* occupied = ListeningSocket(0);
-    ASSERT_NE(occupied, nullptr);
-    const int32_t busyPort = SocketLocalPort(occupied);
-    // Null when someone else holds it: busy anyway.
+    // Each null when someone else holds the port: busy anyway.
+    Socket* occupied = ListeningSocket(kBusyPort);
     Socket* wrapped = ListeningSocket(kWrappedPort);
     const FailureCase cases[] = {
-        {"port in use", busyPort, 0, false,
-         "Couldn't bind to port " + std::to_string(busyPort) + "!"},
+        {"port in use", kBusyPort, kBusyPort, false,
+         "Couldn't bind to port " + std::to_string(kBusyPort) + "!"},
         {"port above 65535 wraps onto one in use", 70000, kWrappedPort, false,
          "Couldn't bind to port 70000!"},
         {"negative port wraps onto one in use", -61072, kWrappedPort, false,
@@ -107,6 +108,7 @@ TEST(ListenerDeathTest, AStartFailureIsNotifiedAndEndsTheProcessWithStatusZero) 
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.withoutDescriptors && !DescriptorsCanRunOut()) continue;
         EXPECT_EXIT(RunListenerToItsEnd(c.storedPort, c.withoutDescriptors),
                     ::testing::ExitedWithCode(0), "notify\\(1\\): " + c.notification + "\n");
     }
@@ -254,6 +256,7 @@ TEST_F(ListenerTest, AConnectionThatClosesAtOnceEndsItsThreadAndIsDropped) {
 }
 
 TEST_F(ListenerTest, RunningOutOfDescriptorsDelaysAcceptingButDoesNotEndTheListener) {
+    if (!DescriptorsCanRunOut()) GTEST_SKIP() << "this system has no descriptor limit to reach";
     listener_ = StartListener(0);
     ASSERT_NE(listener_.port, 0);
     LoopbackClient client(listener_.port);

@@ -1,18 +1,34 @@
 #include "platform/testing/scratch.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+#include <system_error>
 
-#include <stdlib.h>
+namespace {
+
+// How many random names a scratch folder tries before it gives up.
+constexpr int kNameAttempts = 100;
+
+}  // namespace
 
 ScratchFolder::ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "harkenwire-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::filesystem::path candidate =
+            temporary / ("harkenwire-test-" + std::to_string(random() % 1'000'000'000));
+        std::error_code error;
+        // create_directory is false, without an error, when the folder was there already.
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = candidate.string();
+            return;
+        }
+    }
+    throw std::runtime_error("no scratch folder could be made");
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -23,14 +39,6 @@ ScratchFolder::~ScratchFolder() {
                                      std::filesystem::perm_options::add, ignored);
     }
     std::filesystem::remove_all(path_, ignored);
-}
-
-void SetEnvironment(const char* name, const char* value) {
-    if (value == nullptr) {
-        unsetenv(name);
-    } else {
-        setenv(name, value, 1);
-    }
 }
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {

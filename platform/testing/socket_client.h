@@ -3,6 +3,7 @@
 // Tests only; every wait here has a deadline.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,17 @@ class LoopbackClient {
     bool WaitServerClose(int32_t timeoutMs);
 
   private:
-    int fd_ = -1;
+    intptr_t fd_ = -1;  // The system's socket; -1 when there is none.
 };
 
-// Returns the TCP ports on which this process has IPv4 sockets listening, in no order.
+// Returns the TCP ports on which this process has IPv4 sockets listening, in no order. Where
+// the system does not tell which process owns a socket (Wine), those of every process.
 std::vector<int32_t> ListeningPorts();
+
+// Returns whether this system has a limit of descriptors per process that a test can reach:
+// where it has none (on Windows sockets are handles, bounded by memory alone), DescriptorHog
+// takes nothing and the tests that need it are skipped.
+bool DescriptorsCanRunOut();
 
 // While it lives, every descriptor the process may open is taken, so that creating or
 // accepting a socket fails for want of one. The soft limit is lowered for the while and

@@ -1,42 +1,36 @@
-// A test fixture: a scratch home whose configuration folder holds the settings, the
-// environment given back afterwards, and the application title set.
+// A test fixture: a scratch folder stands in for the user's application-data folder, which is
+// given back afterwards, and the application title is set.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/app_title.h"
 #include "platform/testing/scratch.h"
+#include "platform/testing/user_folder_redirect.h"
 
 class SettingsHome : public testing::Test {
   protected:
     void SetUp() override {
-        savedConfigHome_ = Saved("XDG_CONFIG_HOME");
-        savedHome_ = Saved("HOME");
-        SetEnvironment("XDG_CONFIG_HOME", ConfigFolder().c_str());
-        SetEnvironment("HOME", (scratch_.path() + "/home").c_str());
+        redirect_ = std::make_unique<UserFolderRedirect>(ConfigFolder());
         SetAppTitle(u"Harkenwire");
     }
-    void TearDown() override {
-        SetEnvironment("XDG_CONFIG_HOME", savedConfigHome_ ? savedConfigHome_->c_str() : nullptr);
-        SetEnvironment("HOME", savedHome_ ? savedHome_->c_str() : nullptr);
-    }
+    void TearDown() override { redirect_.reset(); }
 
-    // The user's configuration folder, the settings folder in it and the settings file.
-    std::string ConfigFolder() const { return scratch_.path() + "/config"; }
-    std::string SettingsFolderPath() const { return ConfigFolder() + "/Harkenwire"; }
-    std::string SettingsFile() const { return SettingsFolderPath() + "/Harkenwire.txt"; }
+    // The user's application-data folder, the settings folder in it and the settings file, in
+    // the system's own spelling.
+    std::string ConfigFolder() const { return Join(scratch_.path(), "config"); }
+    std::string SettingsFolderPath() const { return Join(ConfigFolder(), "Harkenwire"); }
+    std::string SettingsFile() const { return Join(SettingsFolderPath(), "Harkenwire.txt"); }
 
   private:
-    static std::optional<std::string> Saved(const char* name) {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
+    static std::string Join(const std::string& folder, const char* name) {
+        return (std::filesystem::path(folder) / name).string();
     }
 
     ScratchFolder scratch_;
-    std::optional<std::string> savedConfigHome_;
-    std::optional<std::string> savedHome_;
+    std::unique_ptr<UserFolderRedirect> redirect_;
 };

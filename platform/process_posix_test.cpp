@@ -48,7 +48,7 @@ int RunEndInChild(Caller caller, std::string& report) {
         dup2(channel[1], STDOUT_FILENO);
         static char buffer[256];
         std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-        std::at_quick_exit(ReportQuickExit);
+        AtProcessEnd(ReportQuickExit);
         std::atexit(ReportAtExit);
         std::printf("[buffered output]");
         if (caller == Caller::MainThread) EndProcess();

@@ -50,7 +50,8 @@ LoopbackClient::~LoopbackClient() { Close(); }
 bool LoopbackClient::Send(std::string_view bytes) {
     while (!bytes.empty()) {
         if (fd_ < 0) return false;
-        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent =
+            ::send(static_cast<int>(fd_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR) continue;
         if (sent <= 0) return false;
         bytes.remove_prefix(static_cast<size_t>(sent));
@@ -59,27 +60,27 @@ bool LoopbackClient::Send(std::string_view bytes) {
 }
 
 void LoopbackClient::ShutdownWrite() {
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+    if (fd_ >= 0) ::shutdown(static_cast<int>(fd_), SHUT_WR);
 }
 
 void LoopbackClient::Reset() {
     if (fd_ < 0) return;
     const linger abort{1, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::setsockopt(static_cast<int>(fd_), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     Close();
 }
 
 void LoopbackClient::Close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(static_cast<int>(fd_));
     fd_ = -1;
 }
 
 bool LoopbackClient::WaitServerClose(int32_t timeoutMs) {
     if (fd_ < 0) return false;
-    pollfd entry{fd_, POLLIN, 0};
+    pollfd entry{static_cast<int>(fd_), POLLIN, 0};
     if (::poll(&entry, 1, timeoutMs) != 1) return false;
     char byte = 0;
-    const ssize_t received = ::recv(fd_, &byte, 1, MSG_DONTWAIT);
+    const ssize_t received = ::recv(static_cast<int>(fd_), &byte, 1, MSG_DONTWAIT);
     return received == 0 || (received < 0 && errno == ECONNRESET);
 }
 
@@ -106,6 +107,8 @@ std::vector<int32_t> ListeningPorts() {
     }
     return ports;
 }
+
+bool DescriptorsCanRunOut() { return true; }
 
 DescriptorHog::DescriptorHog() {
     rlimit files{};
