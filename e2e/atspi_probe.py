@@ -4,6 +4,11 @@ With `--press NAME` it presses the process's push button of that name instead, t
 accessible action, as a screen reader's user would, and prints whether it found the button. That
 works on any window system, also where no tool can move the pointer (a Wayland compositor).
 
+With `--ask NAME QUERIES` it asks the text object of that name what a screen reader asks, and
+prints the answers as a list, or null when there is no such object. QUERIES is JSON, a list of
+["extents", FROM, TO] (each character's screen box from offset FROM to TO, as [x, y, w, h]) and
+["line", OFFSET] (the text at OFFSET by line, as [text, start, end]).
+
 Runs as a process of its own so that a program that stops answering on the accessibility bus
 costs the caller one bounded wait, not a hang. Prints null when the process is not on the bus.
 """
@@ -73,8 +78,45 @@ def press(node, name, depth=0):
     return False
 
 
+def find_text(node, name, depth=0):
+    """The first node named `name` under node that has a text interface, or None."""
+    if node.get_name() == name and node.get_text_iface() is not None:
+        return node
+    if depth >= MAX_DEPTH:
+        return None
+    for index in range(node.get_child_count()):
+        child = node.get_child_at_index(index)
+        found = find_text(child, name, depth + 1) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+def ask(app, name, queries):
+    node = find_text(app, name)
+    if node is None:
+        return None
+    text = node.get_text_iface()
+    answers = []
+    for query in queries:
+        if query[0] == "extents":
+            boxes = []
+            for offset in range(query[1], query[2]):
+                rect = text.get_character_extents(offset, Atspi.CoordType.SCREEN)
+                boxes.append([rect.x, rect.y, rect.width, rect.height])
+            answers.append(boxes)
+        elif query[0] == "line":
+            found = text.get_text_at_offset(query[1], Atspi.TextBoundaryType.LINE_START)
+            answers.append([found.content, found.start_offset, found.end_offset])
+    return answers
+
+
 def main():
     pid = int(sys.argv[1])
+    if len(sys.argv) == 5 and sys.argv[2] == "--ask":
+        name, queries = sys.argv[3], json.loads(sys.argv[4])
+    else:
+        name = queries = None
     button = sys.argv[3] if len(sys.argv) == 4 and sys.argv[2] == "--press" else None
     Atspi.set_timeout(3000, 10000)
     desktop = Atspi.get_desktop(0)
@@ -82,7 +124,9 @@ def main():
         app = desktop.get_child_at_index(index)
         try:
             if app is not None and app.get_process_id() == pid:
-                if button is not None:
+                if queries is not None:
+                    print(json.dumps(ask(app, name, queries)))
+                elif button is not None:
                     print(json.dumps(press(app, button)))
                 else:
                     print(json.dumps(describe(app, 0, [MAX_NODES])))

@@ -530,10 +530,11 @@ class Desktop:
 
     # ---- clipboard --------------------------------------------------------------------------
 
-    def clipboard(self):
-        """The clipboard's text, or None when nobody owns it or it holds no text."""
+    def clipboard(self, selection="clipboard"):
+        """The clipboard's text (or the primary selection's, with selection="primary"), or None
+        when nobody owns it or it holds no text."""
         try:
-            done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env(),
+            done = subprocess.run(["xclip", "-o", "-selection", selection], env=self.env(),
                                   capture_output=True, timeout=COMMAND_TIMEOUT)
         except subprocess.TimeoutExpired:
             raise StepTimeout("xclip -o: no answer within 10 s") from None
@@ -589,6 +590,13 @@ class Desktop:
         """
         out = self.run([sys.executable, os.path.join(HERE, "atspi_probe.py"), str(pid)],
                        timeout=timeout)
+        return json.loads(out)
+
+    def ask_text(self, pid, name, queries, timeout=30):
+        """What a screen reader gets from the process's text object `name` for queries (see
+        atspi_probe.py): a list of answers, or None when there is no such object."""
+        out = self.run([sys.executable, os.path.join(HERE, "atspi_probe.py"), str(pid), "--ask",
+                        name, json.dumps(queries)], timeout=timeout)
         return json.loads(out)
 
 

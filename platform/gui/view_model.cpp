@@ -1,5 +1,6 @@
 #include "platform/gui/view_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,19 +82,21 @@ const ViewModel::Rows& RowsOf(ViewModel& model, int64_t line) {
     const int64_t absolute = store.LinesTrimmed() + line;
     ViewModel::Rows& rows = model.rows[absolute];
     rows.used = model.paints;
-    if (rows.start == start && rows.end == end && !rows.starts.empty()) return rows;
-    if (rows.start == start && rows.end < end && !rows.starts.empty()) {
+    const bool laidOut = rows.start == start && !rows.starts.empty() && rows.end <= end;
+    if (laidOut && rows.end < end) {
         // The last line grew: only its last row is broken again.
         const int32_t last = rows.starts.back();
         rows.starts.pop_back();
         BreakRows(store, start, start + last, end, model.metrics.advances, BreakWidth(model),
                   rows.starts);
-    } else {
+    } else if (!laidOut) {
         rows.starts.clear();
         BreakRows(store, start, start, end, model.metrics.advances, BreakWidth(model), rows.starts);
     }
     rows.start = start;
     rows.end = end;
+    // The scroll bar counts the line's rows from now on, even where a flush estimated the line
+    // again as it stood last.
     RowIndex& index = model.rowIndex;
     const auto count = static_cast<int32_t>(rows.starts.size());
     if (absolute >= index.First() && absolute < index.End() && index.RowsOf(absolute) != count) {
@@ -344,11 +347,18 @@ void CopySelection(ViewModel& model) {
 
 // ---- layout and scrolling -------------------------------------------------------------------
 
-void SetMetrics(ViewModel& model, const ViewMetrics& metrics) {
+bool SetMetrics(ViewModel& model, const ViewMetrics& metrics) {
+    const Advances& advances = metrics.advances;
+    const auto valid = [](double advance) { return std::isfinite(advance) && advance >= 0; };
+    if (!std::all_of(advances.of.begin(), advances.of.end(), valid) || !valid(advances.wide) ||
+        !(advances.tabStop > 0) || !std::isfinite(advances.tabStop) || !(metrics.rowHeight > 0) ||
+        !std::isfinite(metrics.rowHeight) || !std::isfinite(metrics.ascent)) {
+        return false;
+    }
     model.metrics = metrics;
-    model.measured = true;
     ForgetLayout(model);
     Changed(model);
+    return true;
 }
 
 void SetViewSize(ViewModel& model, double width, double height) {

@@ -54,7 +54,8 @@ enum class PointerButton { Left, Right, Other };
 struct ViewRequests {
     bool repaint = false;
     bool scrollBar = false;   // range, page or value changed: set them from ScrollBarOf
-    bool caretMoved = false;  // the caret moved: raise GadgetSelect, restart the caret's blink
+    bool caretMoved = false;  // the caret may have moved: raise GadgetSelect if it did, and
+                              // restart the caret's blink
     bool menu = false;        // raise GadgetMenu
     int focusMove = 0;        // +1: give the focus to the next gadget; -1: the previous
     std::optional<std::u16string> clipboard;  // put on the clipboard
@@ -71,10 +72,11 @@ struct ViewScrollBar {
     bool operator==(const ViewScrollBar&) const = default;
 };
 
-// A box in the viewport's coordinates; empty when its width or height is 0.
+// A box in the viewport's coordinates; empty (no height) when it is not on screen. A character
+// that takes no room in a run, such as a soft hyphen, has a box of width 0 where it stands.
 struct ViewBox {
     double x = 0, y = 0, width = 0, height = 0;
-    bool Empty() const { return width <= 0 || height <= 0; }
+    bool Empty() const { return height <= 0; }
     bool operator==(const ViewBox&) const = default;
 };
 
@@ -111,7 +113,6 @@ struct ViewModel {
 
     // Layout, valid for the metrics and the width.
     ViewMetrics metrics;
-    bool measured = false;
     double viewWidth = 0;  // the viewport
     double viewHeight = 0;
     struct Rows {
@@ -138,7 +139,6 @@ struct ViewModel {
     int64_t topLine = 0;
     int64_t topRow = 0;
     double scrollX = 0;  // without word wrap, how far the text is scrolled left
-    int64_t reportedBarValue = -1;
 
     // Mouse selection.
     enum class Unit { None, Character, Word, Line };
@@ -180,8 +180,10 @@ void Select(ViewModel& model, int64_t anchor, int64_t caret);
 void CopySelection(ViewModel& model);
 
 // ---- layout and scrolling (view_model.cpp) ----
-// New metrics (font or pixel ratio changed): every row is laid out again.
-void SetMetrics(ViewModel& model, const ViewMetrics& metrics);
+// New metrics (font or pixel ratio changed): every row is laid out again. Metrics that break
+// their rules (an advance below 0 or not finite, a tab stop, a row height not above 0) are
+// refused: the call returns false and the model keeps the metrics it had.
+bool SetMetrics(ViewModel& model, const ViewMetrics& metrics);
 // The viewport's size.
 void SetViewSize(ViewModel& model, double width, double height);
 // The rows on screen, top down, for the painter; also frees what the screen no longer needs.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -212,6 +213,16 @@ TEST_F(ViewModelTest, EstimatedRowsAreCorrectedAsLinesAreLaidOut) {
         ASSERT_EQ(ScrollBarOf(model_).value, value) << "the place holds as the count changes";
     }
     EXPECT_EQ(ScrollBarOf(model_).maximum, 30 * 3 + 1 - 5) << "every line laid out, exact";
+
+    // The last line, laid out while following the end, keeps its count as lines follow it.
+    Replace(model_, 0, -1, u"");
+    Add(u"aaaaaa bbbbbb cccccc");
+    PaintRows(model_);
+    Add(u"\nnext");
+    EXPECT_EQ(ScrollBarOf(model_).maximum, 0);
+    SetViewSize(model_, model_.viewWidth, 2 * kRowHeight + 2 * kViewMargin);
+    Add(u"\nlast");
+    EXPECT_EQ(ScrollBarOf(model_).maximum, 3 + 1 + 1 - 2);
 }
 
 TEST_F(ViewModelTest, DragSelectionScrollsOnATimerWhileThePointerIsOutsideFasterFarther) {
@@ -253,6 +264,31 @@ TEST_F(ViewModelTest, AssistiveTechnologyReadsRowsWordsLinesAndChanges) {
     changes = TakeAccessChanges(model_);
     EXPECT_EQ(changes.removed, 29);
     EXPECT_EQ(changes.insertedFrom, -1);
+}
+
+TEST_F(ViewModelTest, MetricsThatBreakTheirRulesAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        void (*spoil)(ViewMetrics&, double nan);
+    };
+    const Case cases[] = {
+        {"a tab stop of -1, a text option's 'default'",
+         [](ViewMetrics& m, double) { m.advances.tabStop = -1; }},
+        {"a tab stop of 0", [](ViewMetrics& m, double) { m.advances.tabStop = 0; }},
+        {"a negative advance", [](ViewMetrics& m, double) { m.advances.of[u'x'] = -2; }},
+        {"an advance that is no number", [](ViewMetrics& m, double n) { m.advances.wide = n; }},
+        {"a row height of 0", [](ViewMetrics& m, double) { m.rowHeight = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewMetrics metrics = model_.metrics;
+        c.spoil(metrics, nan);
+        EXPECT_FALSE(SetMetrics(model_, metrics));
+        EXPECT_EQ(model_.metrics.advances.tabStop, 80);
+        EXPECT_EQ(model_.metrics.rowHeight, kRowHeight);
+    }
+    EXPECT_TRUE(SetMetrics(model_, model_.metrics));
 }
 
 TEST_F(ViewModelTest, FollowsTheEndOrKeepsThePlaceWhileTheTextGrows) {

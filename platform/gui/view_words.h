@@ -1,5 +1,7 @@
 // Words in a text store, for double clicks, Ctrl+arrows and assistive technology: a word is a
-// run of letters, digits and '_' (Latin-1 letters included); blanks are spaces and tabs.
+// run of letters, digits and '_' (Latin-1 letters included), joined across a full stop between
+// digits or letters as the Unicode word rules join them (127.0.0.1, example.org); blanks are
+// spaces and tabs.
 // Positions are absolute, as the store's. System-free, any thread that owns the store.
 #pragma once
 

@@ -121,11 +121,11 @@ void MessageView::Append(std::u16string_view text) {
 }
 
 void MessageView::Flush() {
-    if (!model_.appended) return;
     if (appendObserver_ && observedFrom_ >= 0) {
         appendObserver_(observedFrom_, model_.store.End() - observedFrom_);
     }
     observedFrom_ = -1;
+    if (!model_.appended) return;
     Measure();
     FlushAppends(model_);
     Apply();

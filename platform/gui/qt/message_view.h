@@ -68,7 +68,8 @@ class MessageView : public QAbstractScrollArea {
     // is not on screen. The offset that a point of the viewport is nearest to.
     QRectF CaretRect(qsizetype offset);
     qsizetype OffsetAt(QPointF point);
-    // The box of the character at offset, in the viewport's coordinates; empty off screen.
+    // The box of the character at offset, in the viewport's coordinates; null off screen, of
+    // width 0 for a character that takes no room in a run (a soft hyphen).
     QRectF CharacterRect(qsizetype offset);
     // The word around offset (letters, digits and '_'), or the one other character there; a
     // line's bounds, its line break included; a row's, the line break after it included.

@@ -59,7 +59,7 @@ class MessageViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
 
     QRect characterRect(int offset) const override {
         const QRectF box = View()->CharacterRect(offset);
-        if (box.isEmpty()) return {};
+        if (box.height() <= 0) return {};  // off screen; a soft hyphen on screen has no width
         const QRect local = box.toAlignedRect();
         return QRect(View()->viewport()->mapToGlobal(local.topLeft()), local.size());
     }

@@ -47,7 +47,7 @@ class MessageViewTest : public testing::Test {
     MessageView* view_ = nullptr;
 };
 
-TEST_F(MessageViewTest, LongLinesWrapAfterSpacesOrAnywhereInsideARunThatDoesNotFit) {
+TEST_F(MessageViewTest, LongLinesWrapAfterBlanksHyphensAndSlashesOrInsideARunThatDoesNotFit) {
     const QString words = QStringLiteral("word ").repeated(100);
     Add(words);
     // Every row of the words starts with a whole word.
@@ -77,6 +77,22 @@ TEST_F(MessageViewTest, LongLinesWrapAfterSpacesOrAnywhereInsideARunThatDoesNotF
         lastTop = box.top();
     }
     EXPECT_GT(runRows, 3) << "the run wraps";
+
+    // A path wraps after its slashes, a hyphenated run after its hyphens.
+    for (const QString& run :
+         {QStringLiteral("/srv/data/").repeated(60), QStringLiteral("well-known-").repeated(60)}) {
+        SCOPED_TRACE(run.left(10).toStdString());
+        ReplaceText(area_, 0, -1, u"", 1);
+        Add(run);
+        int breaks = 0;
+        for (int offset = 1; offset < run.size(); ++offset) {
+            if (view_->CharacterRect(offset).top() != view_->CharacterRect(offset - 1).top()) {
+                EXPECT_EQ(run[offset - 1], run.back()) << "a row ends inside a word at " << offset;
+                ++breaks;
+            }
+        }
+        EXPECT_GT(breaks, 3);
+    }
 }
 
 TEST_F(MessageViewTest, ALineLongerThanTheLimitKeepsItsNewestCharactersAndShowsQuickly) {
@@ -131,6 +147,34 @@ TEST_F(MessageViewTest, WheelAndScrollBarMoveTheViewNotTheCaret) {
     EXPECT_EQ(view_->Caret(), caret);
     bar->setValue(0);
     EXPECT_EQ(TopLine(), NumberedLines(0, 1).chopped(1));
+}
+
+TEST_F(MessageViewTest, ScrollBarCountsRowsAndItsThumbReachesEveryRowOfAVeryLongLine) {
+    QString line;
+    for (int i = 0; i < 100'000; ++i) line += QChar(u'a' + i % 26);
+    Add(QStringLiteral("before\n") + line + QStringLiteral("\nafter"));
+    view_->repaint();
+    QScrollBar* bar = view_->verticalScrollBar();
+    const auto [rowStart, rowEnd] = view_->RowAt(7);
+    const int rows = static_cast<int>(100'000 / (rowEnd - rowStart));
+    EXPECT_GE(bar->maximum(), rows - bar->pageStep()) << "the range counts rows, not lines";
+    // A click in the groove shows next the row that was below the last whole row on screen.
+    bar->setValue(10);
+    const double rowHeight = view_->CharacterRect(view_->OffsetAt(QPointF(5, 5))).height();
+    const qsizetype below =
+        view_->OffsetAt(QPointF(5, kViewMargin + bar->pageStep() * rowHeight + 1));
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), 10 + bar->pageStep());
+    EXPECT_EQ(view_->OffsetAt(QPointF(5, 5)), below);
+    // Every value of the bar, as dragging the thumb gives them, shows the next row at the top.
+    qsizetype last = 0;
+    for (int value = 1; value < bar->maximum(); ++value) {
+        bar->setValue(value);
+        const qsizetype top = view_->OffsetAt(QPointF(5, 5));
+        ASSERT_GT(top, last) << "value " << value;
+        ASSERT_EQ(bar->value(), value);
+        last = top;
+    }
 }
 
 TEST_F(MessageViewTest, MouseSelectsWordsLinesAndExtendsWithShift) {

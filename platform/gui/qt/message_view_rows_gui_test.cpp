@@ -4,8 +4,10 @@
 // ctest runs this at device pixel ratios 1, 1.25 and 2 (QT_SCALE_FACTOR).
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/gui/gadgets.h"
@@ -122,6 +124,20 @@ TEST(MessageViewRowsTest, EveryRowFitsAsQtMeasuresItAndTheNextWordWouldNot) {
             ++rows;
         }
         EXPECT_GE(rows, static_cast<int>(std::size(kLines)));
+
+        // As painted: no ink in the last two pixels of the viewport, where text cut by its
+        // edge would show.
+        view->Select(0, 0);  // the caret off the rows' ends
+        view->ShowOffset(view->Length());
+        const QImage painted = view->viewport()->grab().toImage();
+        const QRgb base = view->viewport()->palette().color(QPalette::Base).rgb();
+        const int right = painted.width();
+        const int edge = static_cast<int>(std::ceil(2 * view->devicePixelRatioF()));
+        int inked = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = right - edge; x < right; ++x) inked += painted.pixel(x, y) != base;
+        }
+        EXPECT_EQ(inked, 0) << "text reaches the viewport's right edge";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/win32/gadget.h"
+#include "platform/gui/win32/message_view.h"
 
 namespace {
 
@@ -96,6 +97,41 @@ TEST_F(TextAreaTest, ARightClickPlacesTheCaretUnlessTextIsSelectedAndRaisesGadge
     ASSERT_EQ(WaitEventOfKind(GadgetMenu, kSettleMs), GadgetMenu);
     EXPECT_EQ(EventSource(), text_);
     EXPECT_EQ(SelectedText(text_), u"bc");
+}
+
+SCROLLINFO ScrollBar(HWND hwnd) {
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof(bar);
+    bar.fMask = SIF_ALL;
+    GetScrollInfo(hwnd, SB_VERT, &bar);
+    return bar;
+}
+
+TEST_F(TextAreaTest, TheScrollBarCountsRowsAndMovesAsTheUserAsks) {
+    // Each line three rows or more at this width.
+    for (int i = 0; i < 200; ++i) {
+        AddText(text_,
+                u"[From 10.0.0.7]\tone two three four five six seven eight nine ten eleven "
+                u"twelve thirteen fourteen fifteen sixteen seventeen eighteen\n");
+    }
+    const int64_t pageRows = PageRows(text_->view->Model());
+    SCROLLINFO bar = ScrollBar(text_->hwnd);
+    EXPECT_EQ(static_cast<int64_t>(bar.nPage), pageRows);
+    EXPECT_GE(bar.nMax + 1, 3 * 200) << "the range counts rows, not lines";
+    EXPECT_EQ(bar.nPos + static_cast<int>(bar.nPage), bar.nMax + 1) << "at the end";
+
+    SendMessageW(text_->hwnd, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(ScrollBar(text_->hwnd).nPos, 0);
+    // A click in the groove moves one screen of rows, the wheel three rows a notch.
+    SendMessageW(text_->hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(ScrollBar(text_->hwnd).nPos, pageRows);
+    SendMessageW(text_->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(ScrollBar(text_->hwnd).nPos, pageRows + 3);
+    // A line appended while the user reads keeps the place.
+    SendMessageW(text_->hwnd, WM_VSCROLL, SB_LINEUP, 0);
+    AddText(text_, u"more\n");
+    WaitEventWithin(50);
+    EXPECT_EQ(ScrollBar(text_->hwnd).nPos, pageRows + 2);
 }
 
 }  // namespace
