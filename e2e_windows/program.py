@@ -116,7 +116,7 @@ class WinHarkenwire:
         try:
             with open(self.settings_path, "rb") as settings:
                 return settings.read()
-        except (FileNotFoundError, NotADirectoryError):
+        except (FileNotFoundError, NotADirectoryError, IsADirectoryError):
             return None
 
     # ---- process ----------------------------------------------------------------------------
