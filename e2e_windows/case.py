@@ -33,14 +33,21 @@ class WindowsProgramTest(unittest.TestCase):
         self.port = free_port()
         return self.program
 
-    def start(self, settings=None):
+    def start(self, settings=None, on_screen=True):
         """Writes the settings file (None: this test's port and the default window; False:
         no file at all), starts the program and returns its main window once settled."""
         if settings is None:
             settings = settings_bytes(self.port)
         self.program.write_settings(settings if settings is not False else None)
         self.program.start()
-        return self.program.wait_main_window()
+        return self.program.wait_main_window(on_screen=on_screen)
+
+    def exit_and_read(self):
+        """Exits through "Exit"; returns the window just before and the saved bytes."""
+        window = self.program.wait_steady()
+        self.program.press_button("Exit")
+        self.assertEqual(self.program.wait_exit(), 0)
+        return window, self.program.read_settings()
 
     def connect(self, source="127.0.0.2"):
         client = Client(self.port, source)

@@ -175,10 +175,12 @@ class WinHarkenwire:
                 return window
         return None
 
-    def wait_main_window(self, timeout=START_TIMEOUT, others=()):
+    def wait_main_window(self, timeout=START_TIMEOUT, others=(), on_screen=True):
         """Waits until the main window is shown and at rest; returns its description.
 
-        `others`: handles of main windows of other copies, which are not this one's."""
+        `others`: handles of main windows of other copies, which are not this one's. A window
+        wholly off the screen (`on_screen` false) is never mapped on X by Wine, so only
+        Windows' view of it is awaited."""
 
         def find():
             self.check_running()
@@ -188,6 +190,8 @@ class WinHarkenwire:
             return mains[0] if len(mains) == 1 else None
 
         self.hwnd = wait_until(find, timeout, "main window appears", interval=0.2)["hwnd"]
+        if not on_screen:
+            return self.wait_steady()
         x_windows = wait_until(self.x_windows, timeout, "main window on X")
         self.x_window = x_windows[0]
         wait_until(lambda: self.desktop.frame_extents(self.x_window), timeout,
@@ -275,6 +279,12 @@ class WinHarkenwire:
         self.activate()
         self.desktop.xdotool("mousemove", frame.x + frame.width - right - top // 2,
                              frame.y + top // 2, "click", 1)
+
+    def request_close(self):
+        """Posts the main window WM_CLOSE, as the system's close command does: for a window
+        off the screen, which no click reaches."""
+        if self.probe.run("close", str(self.hwnd)) is None:
+            raise AssertionError("the main window is gone")
 
     # ---- popup menu and boxes ---------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 """The ways out, by real clicks on the Wine window: "Exit", the close box and Alt+F4, each with
 a client left idle; the settings written at exit with CR LF."""
 
+import os
 import sys
 import time
 
@@ -61,3 +62,17 @@ class ExitTest(WindowsProgramTest):
         report(f"ended {time.monotonic() - began:.2f} s after the request")
         self.assertEqual(self.program.read_settings(),
                          settings_bytes(self.port, *window["rect"], 0))
+
+    def test_save_removes_what_a_killed_save_left_behind(self):
+        self.program.write_settings(settings_bytes(self.port))
+        # A save killed midway leaves its temporary file; no process has an id this high.
+        stale = os.path.join(self.program.settings_folder, "Harkenwire.txt.99999999-0.tmp")
+        with open(stale, "wb") as partial:
+            partial.write(b"8088\r\n1")
+        self.program.start()
+        window = self.program.wait_main_window()
+        self.program.press_button("Exit")
+        self.assertEqual(self.program.wait_exit(SLACK), 0)
+        self.assertEqual(self.program.read_settings(),
+                         settings_bytes(self.port, *window["rect"], 0))
+        self.assertEqual(sorted(os.listdir(self.program.settings_folder)), ["Harkenwire.txt"])

@@ -56,6 +56,14 @@ class PopupMenuTest(WindowsProgramTest):
         # with its line breaks as line feeds.
         self.assertEqual(self.program.clipboard_after(copy("ctrl+a")), expected)
 
+        # Without the menu: moving with Shift selects, Ctrl+C copies.
+        def keys_only():
+            self.program.click_text()
+            desktop.key("ctrl+End", "shift+Up", "ctrl+c")
+
+        self.assertEqual(self.program.clipboard_after(keys_only),
+                         display_line("127.0.0.2", "second line"))
+
     def test_menu_opens_only_over_the_view_and_escape_dismisses_it(self):
         self.start()
         _, _, exit_ = self.program.gadgets()

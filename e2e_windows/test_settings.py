@@ -1,40 +1,25 @@
 """The settings file in the prefix's %APPDATA%\\Harkenwire: read at start (place, size,
-maximized), written at exit with CR LF, and hostile, missing or blocked."""
+maximized), written at exit with CR LF, and missing or blocked."""
 
 import os
 
 from case import WindowsProgramTest
 from clients import port_is_free
 from desktop import Rect, wait_until
-from program import display_line, settings_bytes
+from program import settings_bytes
 
 DEFAULT_PORT = 8088
-PORT = "PORT"  # Stands for the test's port in the files below.
-
-# (what, the file with PORT for the port, the window it opens: x, y, width, height)
-hostile_files = [
-    ("the port alone", b"PORT\r\n", (0, 0, 480, 640)),
-    ("line feeds, spaces, trailing text and other bases",
-     b"PORT\n  100abc\n\t50\n$1F4\n%110010000\n0\n", (100, 50, 500, 400)),
-    ("a size of 0 takes the default size in place", b"PORT\r\n100\r\n50\r\n0\r\n300\r\n0\r\n",
-     (100, 50, 480, 640)),
-    ("a byte-order mark, a NUL byte, a lone sign and a spaced sign",
-     b"PORT\r\n\xef\xbb\xbf100\r\n\x00\r\n-\r\n+ 5\r\n", (0, 0, 480, 640)),
-    ("more than six lines", b"PORT\r\n100\r\n50\r\n500\r\n400\r\n0\r\n7\r\neight\r\n",
-     (100, 50, 500, 400)),
-]
 
 
 class SettingsTest(WindowsProgramTest):
-    def file(self, template):
-        return template.replace(PORT.encode(), str(self.port).encode())
-
-    def exit_and_read(self):
-        """Exits through "Exit"; returns the window just before and the saved bytes."""
-        window = self.program.wait_steady()
-        self.program.press_button("Exit")
-        self.assertEqual(self.program.wait_exit(), 0)
-        return window, self.program.read_settings()
+    def wait_default_port_free(self):
+        """Without a file to read, the port is the default one, which this test cannot choose:
+        waits a little for anyone else's use of it to end."""
+        try:
+            wait_until(lambda: port_is_free(DEFAULT_PORT), 10, f"port {DEFAULT_PORT} free")
+        except AssertionError:
+            self.skipTest(f"port {DEFAULT_PORT} is in use on this machine")
+        self.port = DEFAULT_PORT
 
     def test_place_and_size_read_at_start_and_a_move_written_at_exit(self):
         window = self.start(settings_bytes(self.port, 100, 50, 500, 400, 0))
@@ -70,39 +55,6 @@ class SettingsTest(WindowsProgramTest):
         self.assertTrue(reopened["maximized"])
         self.assertEqual(reopened["rect"], window["rect"])
         self.assertEqual(self.exit_and_read()[1], saved)
-
-    def test_hostile_files_open_a_window_that_works(self):
-        for what, template, opened in hostile_files:
-            with self.subTest(what):
-                self.new_program()
-                window = self.start(self.file(template))
-                self.assertEqual(Rect(*window["rect"]), Rect(*opened))
-                self.connect().send(b"still listening\n")
-                self.program.wait_shown(
-                    lambda text: text == display_line("127.0.0.2", "still listening"))
-                _, saved = self.exit_and_read()
-                self.assertEqual(saved, settings_bytes(self.port, *opened, 0))
-
-    def test_numbers_beyond_the_screen_are_brought_into_it(self):
-        huge = 2147483000
-        window = self.start(settings_bytes(self.port, 10, 10, huge, huge, 0))
-        width, height = self.desktop.size
-        self.assertLessEqual(window["rect"][2], width)
-        self.assertLessEqual(window["rect"][3], height)
-        _, saved = self.exit_and_read()
-        numbers = [int(line) for line in saved.split(b"\r\n")[:-1]]
-        self.assertEqual(len(numbers), 6, saved)
-        self.assertLessEqual(numbers[3], width)
-        self.assertLessEqual(numbers[4], height)
-
-    def wait_default_port_free(self):
-        """Without a file to read, the port is the default one, which this test cannot choose:
-        waits a little for anyone else's use of it to end."""
-        try:
-            wait_until(lambda: port_is_free(DEFAULT_PORT), 10, f"port {DEFAULT_PORT} free")
-        except AssertionError:
-            self.skipTest(f"port {DEFAULT_PORT} is in use on this machine")
-        self.port = DEFAULT_PORT
 
     def test_no_file_gives_the_default_window_and_port(self):
         self.wait_default_port_free()

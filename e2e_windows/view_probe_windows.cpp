@@ -8,6 +8,8 @@
 //                      (class, text unless it is the long one of the view, rectangle)
 //   text HWND          the text of the view in the main window HWND, as UTF-8, read with
 //                      WM_GETTEXTLENGTH and WM_GETTEXT as screen readers of old do
+//   close HWND         posts WM_CLOSE to the window HWND, as the system's close command does; for
+//                      a window off the screen, which no click reaches
 //   shortcut PATH      the target of the shell link PATH
 //   version PATH       JSON: the version resource of the executable PATH
 //
@@ -209,13 +211,22 @@ int ListWindows() {
     return 0;
 }
 
+HWND HandleOf(const wchar_t* number) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(wcstoull(number, nullptr, 10)));
+}
+
 int ViewText(const wchar_t* handle) {
-    HWND main = reinterpret_cast<HWND>(static_cast<uintptr_t>(wcstoull(handle, nullptr, 10)));
+    HWND main = HandleOf(handle);
     HWND view = IsWindow(main) ? ViewOf(main) : nullptr;
     std::wstring text;
     if (!view || !TextOf(view, text, kTextTimeoutMs)) return 1;
     Write(Utf8(text));
     return 0;
+}
+
+int Close(const wchar_t* handle) {
+    HWND window = HandleOf(handle);
+    return IsWindow(window) && PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
 }
 
 int ShortcutTarget(const wchar_t* path) {
@@ -273,8 +284,11 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"windows" && argc == 2) return ListWindows();
     if (command == L"text" && argc == 3) return ViewText(argv[2]);
+    if (command == L"close" && argc == 3) return Close(argv[2]);
     if (command == L"shortcut" && argc == 3) return ShortcutTarget(argv[2]);
     if (command == L"version" && argc == 3) return VersionOf(argv[2]);
-    Write("usage: harkenwire_view_probe windows | text HWND | shortcut PATH | version PATH\n");
+    Write(
+        "usage: harkenwire_view_probe windows | text HWND | close HWND | shortcut PATH | version "
+        "PATH\n");
     return 2;
 }
