@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "app/main_window.h"
 #include "app/messages.h"
@@ -15,6 +16,7 @@
 #include "platform/interface_address.h"
 #include "platform/resolver.h"
 #include "platform/testing/scratch.h"
+#include "platform/testing/user_folder_redirect.h"
 #include "receiver/incoming.h"
 
 namespace {
@@ -30,15 +32,20 @@ class MainWindowTest : public testing::Test {
         std::filesystem::create_directory(folder);
         ASSERT_TRUE(
             WriteFileBytes(folder + "/Harkenwire.txt", "0\r\n30\r\n40\r\n481\r\n600\r\n0\r\n"));
-        SetEnvironment("XDG_CONFIG_HOME", home.path().c_str());
+        redirect_ = std::make_unique<UserFolderRedirect>(home.path());
         ASSERT_TRUE(OpenMainWindow());
     }
+    static void TearDownTestSuite() { redirect_.reset(); }
 
     void SetUp() override { ClearMessages(); }
 
     // Queues a record as a connection thread would.
     static void Queue(int32_t ip, const Text& message) { AddIncoming(ip, message); }
+
+    static std::unique_ptr<UserFolderRedirect> redirect_;
 };
+
+std::unique_ptr<UserFolderRedirect> MainWindowTest::redirect_;
 
 struct Rectangle {
     int32_t x, y, width, height;

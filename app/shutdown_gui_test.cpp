@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
@@ -14,8 +15,10 @@
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/gui/text_area.h"
+#include "platform/process.h"
 #include "platform/testing/scratch.h"
 #include "platform/testing/socket_client.h"
+#include "platform/testing/user_folder_redirect.h"
 #include "platform/testing/wait_until.h"
 #include "receiver/listener.h"
 
@@ -32,11 +35,39 @@ void Report() {
                  static_cast<unsigned>(MilliSecs() - shutdownStart));
 }
 
-// Matches an elapsed time from the bound (3000 ms) to a deadline generous enough for a loaded
-// machine (59,999 ms): the exit waited for the bound, however late it ended.
-constexpr const char* kBoundToDeadline = "([3-9][0-9]{3}|[1-5][0-9]{4})ms";
-// Matches any elapsed time up to the same deadline.
-constexpr const char* kWithinDeadline = "([0-9]{1,4}|[1-5][0-9]{4})ms";
+// Matches what Report wrote: the text and the listener's state exactly, and an elapsed time in
+// [minMs, maxMs]. (A matcher rather than a regular expression: Windows' GoogleTest has only the
+// simple ones.)
+class ReportIs : public testing::MatcherInterface<const std::string&> {
+  public:
+    ReportIs(std::string start, uint32_t minMs, uint32_t maxMs)
+        : start_(std::move(start)), minMs_(minMs), maxMs_(maxMs) {}
+
+    bool MatchAndExplain(const std::string& output,
+                         testing::MatchResultListener* listener) const override {
+        const size_t at = output.find(start_);
+        if (at == std::string::npos) return false;
+        const unsigned long elapsed =
+            std::strtoul(output.c_str() + at + start_.size(), nullptr, 10);
+        *listener << "elapsed " << elapsed << " ms";
+        return elapsed >= minMs_ && elapsed <= maxMs_;
+    }
+    void DescribeTo(std::ostream* out) const override {
+        *out << "has \"" << start_ << "\" then " << minMs_ << " to " << maxMs_ << " ms";
+    }
+
+  private:
+    std::string start_;
+    uint32_t minMs_;
+    uint32_t maxMs_;
+};
+
+// A deadline generous enough for a loaded machine.
+constexpr uint32_t kDeadlineMs = 59'999;
+
+testing::Matcher<const std::string&> Reported(const std::string& start, uint32_t minMs) {
+    return testing::MakeMatcher(new ReportIs(start, minMs, kDeadlineMs));
+}
 
 class ShutdownTest : public testing::Test {
   protected:
@@ -52,17 +83,28 @@ class ShutdownTest : public testing::Test {
     // With an idle client, a connection thread waits for a line that never comes, so the
     // listener cannot finish its final wait.
     void OpenAndShutDown(bool idleClient) {
-        SetEnvironment("XDG_CONFIG_HOME", home_.path().c_str());
+        const UserFolderRedirect redirect(home_.path());
+        // Where the system names no owner of a listening socket (Wine), the listener's is the
+        // one that was not there before.
+        const std::vector<int32_t> before = ListeningPorts();
         if (!OpenMainWindow()) std::abort();
         AddText(textArea, u"before");
-        std::vector<int32_t> ports;
-        if (!WaitUntil([&] { return !(ports = ListeningPorts()).empty(); }, 5000)) std::abort();
+        int32_t port = 0;
+        const auto listening = [&] {
+            for (int32_t candidate : ListeningPorts()) {
+                if (std::find(before.begin(), before.end(), candidate) == before.end()) {
+                    port = candidate;
+                }
+            }
+            return port != 0;
+        };
+        if (!WaitUntil(listening, 5000)) std::abort();
         if (idleClient) {
-            client_ = std::make_unique<LoopbackClient>(ports[0]);
+            client_ = std::make_unique<LoopbackClient>(port);
             const bool accepted = WaitUntil([] { return ConnectionCount() > 0; }, 5000);
             if (!client_->Connected() || !accepted) std::abort();
         }
-        std::at_quick_exit(Report);
+        AtProcessEnd(Report);
         shutdownStart = MilliSecs();
         Shutdown();
     }
@@ -73,17 +115,15 @@ class ShutdownTest : public testing::Test {
 
 TEST_F(ShutdownTest, WithoutConnectionsEndsAsSoonAsTheListenerHasWithStatusZero) {
     // The wait ends because the listener has ended, not at the bound.
-    EXPECT_EXIT(
-        OpenAndShutDown(false), testing::ExitedWithCode(0),
-        std::string("text=<before\nExiting...\n> listener=ended elapsed=") + kWithinDeadline);
+    EXPECT_EXIT(OpenAndShutDown(false), testing::ExitedWithCode(0),
+                Reported("text=<before\nExiting...\n> listener=ended elapsed=", 0));
     EXPECT_EQ(ReadFileBytes(settingsFile()).substr(0, 3), "0\r\n");
 }
 
 TEST_F(ShutdownTest, AnIdleConnectionDelaysTheEndByTheBoundOnly) {
     // The listener still waits for the idle connection when the bound ends the wait.
-    EXPECT_EXIT(
-        OpenAndShutDown(true), testing::ExitedWithCode(0),
-        std::string("text=<before\nExiting...\n> listener=running elapsed=") + kBoundToDeadline);
+    EXPECT_EXIT(OpenAndShutDown(true), testing::ExitedWithCode(0),
+                Reported("text=<before\nExiting...\n> listener=running elapsed=", kExitWaitMs));
     // The settings are saved all the same.
     const std::string saved = ReadFileBytes(settingsFile());
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 6);

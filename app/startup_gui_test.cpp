@@ -11,6 +11,7 @@
 #include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/rect.h"
 #include "platform/testing/scratch.h"
+#include "platform/testing/user_folder_redirect.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST(StartUp, AClientAreaLowerThanTheButtonRowLaysOutRightOnceEnlarged) {
     const std::string folder = home.path() + "/Harkenwire";
     std::filesystem::create_directory(folder);
     ASSERT_TRUE(WriteFileBytes(folder + "/Harkenwire.txt", "0\r\n20\r\n20\r\n300\r\n50\r\n0\r\n"));
-    SetEnvironment("XDG_CONFIG_HOME", home.path().c_str());
+    const UserFolderRedirect redirect(home.path());
     ASSERT_TRUE(OpenMainWindow());
     ASSERT_LT(ClientHeight(window), 40) << "the case needs a client area under 40 pixels high";
     const int32_t w0 = ClientWidth(window);

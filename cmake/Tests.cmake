@@ -19,8 +19,10 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
   set(HARKENWIRE_TEST_ENV WINEPREFIX=${HARKENWIRE_WINE_PREFIX} WINEDEBUG=-all
       WINEDLLOVERRIDES=mscoree,mshtml=)
-  # The window tests show their windows on one virtual X display for the whole run, made by the
-  # x_display fixture; they take it one at a time, since keys go to the window in front.
+  # Every test runs with one virtual X display for the whole run, made by the x_display fixture:
+  # Wine starts the prefix's desktop with the display of the first program that needs one (any
+  # program that loads user32), and a desktop without a display makes no windows for anyone.
+  # The window tests take the display one at a time, since keys go to the window in front.
   set(HARKENWIRE_X_DISPLAY ${CMAKE_SOURCE_DIR}/platform/gui/win32/testing/x_display.sh)
   set(HARKENWIRE_X_STATE ${CMAKE_BINARY_DIR}/x-display)
   add_test(NAME x_display_start COMMAND sh ${HARKENWIRE_X_DISPLAY} start ${HARKENWIRE_X_STATE})
@@ -55,11 +57,14 @@ function(harkenwire_tests)
       target_link_libraries(${name} PRIVATE ${T_LIBS} test_main)
       set(env ${T_ENV})
     endif()
-    if(HARKENWIRE_X_DISPLAY AND name MATCHES "_gui_test$")
+    if(HARKENWIRE_X_DISPLAY)
       add_test(NAME ${name}
                COMMAND sh ${HARKENWIRE_X_DISPLAY} run ${HARKENWIRE_X_STATE}
                        ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
-      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED x_display RESOURCE_LOCK x_display)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED x_display)
+      if(name MATCHES "_gui_test$")
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+      endif()
     else()
       add_test(NAME ${name} COMMAND ${name})
     endif()

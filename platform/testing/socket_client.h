@@ -66,7 +66,8 @@ class DescriptorHog {
     void Release();
 
   private:
-    std::vector<int> taken_;
-    uint64_t savedLimit_ = 0;
-    bool holding_ = false;
+    // Where descriptors cannot run out these stay unused.
+    [[maybe_unused]] std::vector<int> taken_;
+    [[maybe_unused]] uint64_t savedLimit_ = 0;
+    [[maybe_unused]] bool holding_ = false;
 };

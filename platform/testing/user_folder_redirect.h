@@ -17,6 +17,7 @@ class UserFolderRedirect {
   private:
     std::filesystem::path saved_;  // What the redirection replaced, as the system had it.
     bool hadSaved_ = false;
-    std::string savedHome_;
-    bool hadSavedHome_ = false;
+    // The home folder, where the system falls back on it (not on Windows).
+    [[maybe_unused]] std::string savedHome_;
+    [[maybe_unused]] bool hadSavedHome_ = false;
 };

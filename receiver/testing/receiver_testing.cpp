@@ -41,10 +41,13 @@ TestListener StartListener(int32_t storedPort) {
     TestListener listener;
     listener.thread = CreateThread(ServerThread, nullptr);
     if (listener.thread == nullptr) return listener;
+    // The port it binds: the low 16 bits of the stored one, unless that is 0 and the system picks.
+    const auto bound = static_cast<int32_t>(static_cast<uint32_t>(storedPort) & 0xFFFFu);
     WaitUntil(
         [&] {
             for (const int32_t port : ListeningPorts()) {
-                if (std::find(before.begin(), before.end(), port) == before.end()) {
+                if ((bound == 0 || port == bound) &&
+                    std::find(before.begin(), before.end(), port) == before.end()) {
                     listener.port = port;
                 }
             }

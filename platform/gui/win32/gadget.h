@@ -22,7 +22,7 @@ struct Gadget {
     Gadget* parent = nullptr;
     std::vector<Gadget*> children;     // The gadgets inside a window; the entries under a menu.
     std::optional<EdgeLayout> layout;  // Set by SetLayout; the gadget is placed by it on resize.
-    Text text;                         // A menu entry's text and tag.
+    Text text;                         // A menu entry's or a button's text.
     int32_t tag = 0;
     RECT recorded{};              // A window's recorded outer rectangle (gadgets.h).
     MessageView* view = nullptr;  // A text area's view, owned by the registry.

@@ -97,11 +97,13 @@ bool RegisterMessageViewClass() {
 }
 
 MessageView::MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int32_t width,
-                         int32_t height)
-    : gadget_(gadget), model_(kTextAreaLimit, true, true) {
-    HWND hwnd = CreateWindowExW(
-        WS_EX_CLIENTEDGE, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL, x, y,
-        std::max(width, 0), std::max(height, 0), parent, nullptr, ModuleHandle(), this);
+                         int32_t height, int32_t style)
+    : gadget_(gadget),
+      model_(kTextAreaLimit, (style & TextAreaWordWrap) != 0, (style & TextAreaReadOnly) != 0) {
+    const DWORD bars = model_.wordWrap ? WS_VSCROLL : WS_VSCROLL | WS_HSCROLL;
+    HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, kViewClass, L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | bars, x, y, std::max(width, 0),
+                                std::max(height, 0), parent, nullptr, ModuleHandle(), this);
     hwnd_ = hwnd;
     if (hwnd_) Measure();
 }
@@ -205,6 +207,18 @@ void MessageView::UpdateScrollBar() {
     bar.nPage = static_cast<UINT>(page);
     bar.nPos = static_cast<int>(std::min(state.value, kMost));
     SetScrollInfo(hwnd_, SB_VERT, &bar, TRUE);
+    if (!model_.wordWrap) {
+        // Unwrapped, the bar spans the widest row on screen, in the window's pixels.
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        SCROLLINFO across{};
+        across.cbSize = sizeof(across);
+        across.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        across.nMax = std::max(static_cast<int>(std::ceil(WidestRow(model_) * Scale())) - 1, 0);
+        across.nPage = static_cast<UINT>(client.right);
+        across.nPos = static_cast<int>(std::lround(model_.scrollX * Scale()));
+        SetScrollInfo(hwnd_, SB_HORZ, &across, TRUE);
+    }
 }
 
 void MessageView::PlaceCaret() {
@@ -337,6 +351,39 @@ void MessageView::Scrolled(WORD action) {
     Apply();
 }
 
+void MessageView::ScrolledAcross(WORD action) {
+    Measure();
+    Flush();
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof(bar);
+    bar.fMask = SIF_ALL;
+    GetScrollInfo(hwnd_, SB_HORZ, &bar);
+    const double step = 2 * model_.metrics.advances.of[u'x'];
+    const double page = bar.nPage / Scale();
+    switch (action) {
+        case SB_LINELEFT:
+            ScrollX(model_, model_.scrollX - step);
+            break;
+        case SB_LINERIGHT:
+            ScrollX(model_, model_.scrollX + step);
+            break;
+        case SB_PAGELEFT:
+            ScrollX(model_, model_.scrollX - page);
+            break;
+        case SB_PAGERIGHT:
+            ScrollX(model_, model_.scrollX + page);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            ScrollX(model_, bar.nTrackPos / Scale());
+            break;
+        default:
+            break;
+    }
+    UpdateScrollBar();
+    Apply();
+}
+
 // ---- the window procedure -------------------------------------------------------------------
 
 LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -433,6 +480,9 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_VSCROLL:
             Scrolled(LOWORD(wParam));
+            return 0;
+        case WM_HSCROLL:
+            ScrolledAcross(LOWORD(wParam));
             return 0;
         case WM_GETTEXTLENGTH:
             Flush();

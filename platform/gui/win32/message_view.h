@@ -20,8 +20,10 @@ struct Gadget;
 
 class MessageView {
   public:
-    // Makes the view's window as a child of parent at x, y, width, height.
-    MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int32_t width, int32_t height);
+    // Makes the view's window as a child of parent at x, y, width, height; style as
+    // CreateTextArea takes it (gadgets.h). Without word wrap it has a horizontal scroll bar.
+    MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                int32_t style);
 
     HWND Window() const { return hwnd_; }
 
@@ -61,6 +63,7 @@ class MessageView {
     double Scale() const;
     void Pointer(UINT message, WPARAM wParam, LPARAM lParam);
     void Scrolled(WORD action);
+    void ScrolledAcross(WORD action);
 
     Gadget* gadget_;
     HWND hwnd_ = nullptr;

@@ -14,15 +14,15 @@ MessageView* AsView(Gadget* gadget) {
 }  // namespace
 
 Gadget* CreateTextArea(int32_t x, int32_t y, int32_t width, int32_t height, Gadget* parent,
-                       int32_t) {
+                       int32_t style) {
     if (!parent || parent->kind != GadgetKind::Window || !RegisterMessageViewClass()) {
         return nullptr;
     }
     auto gadget = std::make_unique<Gadget>();
     gadget->kind = GadgetKind::TextArea;
     gadget->parent = parent;
-    MessageView* view =
-        KeepView(std::make_unique<MessageView>(gadget.get(), parent->hwnd, x, y, width, height));
+    MessageView* view = KeepView(
+        std::make_unique<MessageView>(gadget.get(), parent->hwnd, x, y, width, height, style));
     if (!view->Window()) return nullptr;
     gadget->hwnd = view->Window();
     gadget->view = view;

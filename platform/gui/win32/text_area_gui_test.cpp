@@ -134,4 +134,22 @@ TEST_F(TextAreaTest, TheScrollBarCountsRowsAndMovesAsTheUserAsks) {
     EXPECT_EQ(ScrollBar(text_->hwnd).nPos, pageRows + 2);
 }
 
+TEST_F(TextAreaTest, WithoutWordWrapALongLineScrollsSideways) {
+    Gadget* unwrapped = CreateTextArea(0, 0, 300, 100, window_, TextAreaReadOnly);
+    AddText(unwrapped, u"[From 10.0.0.7]\t" + Text(400, u'x'));
+    ViewModel& model = unwrapped->view->Model();
+    // The bar shows once a row is wider than the view.
+    EXPECT_NE(GetWindowLongW(unwrapped->hwnd, GWL_STYLE) & WS_HSCROLL, 0);
+    EXPECT_EQ(PaintRows(model).size(), 1u) << "one row, however long";
+    SCROLLINFO across{};
+    across.cbSize = sizeof(across);
+    across.fMask = SIF_ALL;
+    GetScrollInfo(unwrapped->hwnd, SB_HORZ, &across);
+    EXPECT_GT(across.nMax + 1, 300);
+    SendMessageW(unwrapped->hwnd, WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_GT(model.scrollX, 0);
+    GetScrollInfo(unwrapped->hwnd, SB_HORZ, &across);
+    EXPECT_GT(across.nPos, 0);
+}
+
 }  // namespace

@@ -29,7 +29,11 @@ void SelectText(Gadget* textArea, int32_t position, int32_t length) {
     textArea->view->Select(position, position + length);
 }
 
-Text SelectedText(Gadget* textArea) { return textArea->view->SelectedText(); }
+Text SelectedText(Gadget* textArea) {
+    // As the user would see it, caught up with every append made so far.
+    textArea->view->Flush();
+    return textArea->view->SelectedText();
+}
 
 void SetClipboardText(const Text& text) { PutOnClipboard(nullptr, text); }
 
