@@ -2,6 +2,8 @@
 #include <winsock2.h>
 // winsock2.h first: windows.h would otherwise bring in the old winsock.h.
 #include <windows.h>
+// windows.h maps CreateMutex to CreateMutexW; thread.h's is the program's own.
+#undef CreateMutex
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 
 #include "platform/process.h"
 #include "platform/thread.h"
-// windows.h maps CreateMutex to CreateMutexW; thread.h's is the program's own.
-#undef CreateMutex
 
 namespace {
 
