@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 .PHONY: all run test build configure deps deps-test clean bench fuzz stress package windows \
-	deps-windows configure-windows test-windows
+	deps-windows configure-windows test-windows package-windows
 
 all: build
 
@@ -36,6 +36,10 @@ windows: configure-windows
 # The Windows suite under Wine; the first run makes Wine's prefix inside the build folder.
 test-windows: windows
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The Windows installer and portable zip, from the Windows build; prints their paths.
+package-windows: windows
+	@bash packaging/windows/package.sh $(WINDOWS_BUILD)
 
 # Only the program: the tests, benchmarks and stress drivers wait for `make test` and the others.
 run: configure

@@ -25,7 +25,8 @@ struct Row {
 };
 
 // The table: throughput, its limits and the reference designs, latency, responsiveness, a
-// very long line, frame times, memory, idle cost, start-up and exit.
+// very long line, frame times, memory, idle cost, start-up and exit, the Windows program under
+// Wine, and the machine's stops.
 const std::vector<Row> kRows = {
     {"End-to-end, 1 client", "e2e_1_lines_per_s", "lines/s", Goal::AtLeast, 1'000'000,
      "e2e_1_complete"},
@@ -90,6 +91,15 @@ const std::vector<Row> kRows = {
     {"Exit to process end, no connection", "exit_ms", "ms", Goal::None, 0, nullptr},
     {"Exit to process end, idle connection", "exit_idle_ms", "ms", Goal::None, 0, nullptr},
     {"Exit to process end, 8-client flood", "exit_flood_ms", "ms", Goal::AtMost, 150, nullptr},
+    // harkenwire.exe under Wine, from outside: Wine's figures, not Windows'.
+    {"Under Wine: end-to-end, 1 client", "wine_e2e_1_lines_per_s", "lines/s", Goal::None, 0,
+     "wine_e2e_1_complete"},
+    {"Under Wine: end-to-end, 8 clients", "wine_e2e_8_lines_per_s", "lines/s", Goal::None, 0,
+     "wine_e2e_8_complete"},
+    {"Under Wine: display limit (main thread)", "wine_display_limit_lines_per_s", "lines/s",
+     Goal::None, 0, nullptr},
+    {"  main thread's CPU per line", "wine_e2e_8_main_cpu_us_per_line", "us", Goal::None, 0,
+     nullptr},
     {"Machine: stops of a busy thread > 5 ms", "pauses_per_s", "/s", Goal::None, 0, nullptr},
     {"  longest stop", "pauses_longest_ms", "ms", Goal::None, 0, nullptr},
     {"  share of the time stopped", "pauses_share_percent", "%", Goal::None, 0, nullptr},

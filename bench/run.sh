@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What `make bench` runs: builds the program and its benchmarks in release mode in build-bench,
 # runs every stage in turn, each in a process of its own and within a time limit (about seven
-# minutes in all), then prints one table and writes it as JSON to build-bench/bench.json.
+# minutes in all, and three more for Wine's figures, more when the cross build is fresh), then
+# prints one table and writes it as JSON to build-bench/bench.json.
 # Everything talks over loopback only and stops by itself. With stage names as arguments
 # (bench/run.sh long-line frames) only those stages run, and the table shows the rest missing.
 set -euo pipefail
@@ -50,6 +51,31 @@ stage() {
     echo "   stage $name failed (status $?)"
 }
 
+# Wine's figures: harkenwire.exe, cross-built in release mode in build-bench-windows, under Wine
+# on a private X desktop, measured from outside (bench/wine_stage.py). They are Wine's, not
+# Windows'. Skipped where the cross compiler or Wine is missing.
+wine_stage() {
+  if [[ "$only" != "  " && "$only" != *" wine "* ]]; then return 0; fi
+  echo "== wine"
+  local windows=build-bench-windows loader
+  loader=$(command -v /usr/lib/wine/wine64 || command -v wine || true)
+  if [[ -z "$loader" ]] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    echo "   stage wine skipped: no mingw-w64 cross compiler or no Wine"
+    return 0
+  fi
+  load before_wine
+  if ! { cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build "$windows" -j2 --target harkenwire harkenwire_view_probe; } >>"$log" 2>&1; then
+    echo "   stage wine failed to build; the log is $log"
+    return 0
+  fi
+  timeout --kill-after=5 400 python3 bench/wine_stage.py --wine "$loader" \
+    --program "$windows/app/harkenwire.exe" \
+    --probe "$windows/e2e_windows/harkenwire_view_probe.exe" --work "$windows/wine-bench" \
+    "$results" || echo "   stage wine failed (status $?)"
+}
+
 echo "cores $(nproc)" >>"$results"
 load start
 stage pauses 20 pauses
@@ -66,6 +92,7 @@ stage memory 100 memory 60
 stage long-line 120 long-line
 stage frames 120 frames
 stage program 150 program "$build"
+wine_stage
 load end
 
 "$build/bench/harkenwire_bench" report "$results" "$build/bench.json"
