@@ -52,6 +52,9 @@ class InstallTest(WindowsProgramTest):
                 self.assertIsNone(self.entry(other_root), f"an entry under {other_root} too")
                 folder = entry["InstallLocation"][1]
                 program = folder + r"\harkenwire.exe"
+                for text in ("LICENSE.txt", "THIRD-PARTY-NOTICES.txt"):
+                    with open(self.prefix.unix_path(folder + "\\" + text), "rb") as f:
+                        self.assertIn(b"\r\n", f.read(), text + " is installed, lines in CR LF")
                 self.assertEqual(entry["DisplayName"], ("REG_SZ", "Harkenwire"))
                 self.assertEqual(entry["DisplayVersion"], ("REG_SZ", version))
                 self.assertEqual(entry["Publisher"][0], "REG_SZ")

@@ -70,6 +70,8 @@ FunctionEnd
 Section "Harkenwire"
   SetOutPath "$INSTDIR"
   File "/oname=harkenwire.exe" "${PROGRAM}"
+  File "/oname=LICENSE.txt" "${LICENCE}"
+  File "/oname=THIRD-PARTY-NOTICES.txt" "${NOTICES}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\harkenwire.exe" "" \
     "$INSTDIR\harkenwire.exe" 0
@@ -94,6 +96,8 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\${NAME}.lnk"
   Delete "$INSTDIR\harkenwire.exe"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: a folder the user chose may hold files of their own.
   RMDir "$INSTDIR"
