@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "platform/gui/events.h"
-#include "platform/gui/testing/event_wait.h"
 #include "platform/gui/qt/testing/qt_access.h"
+#include "platform/gui/testing/event_wait.h"
 
 namespace {
 
