@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <string_view>
 
 #include "platform/line_scan.h"
+#include "platform/replacement_name.h"
 
 namespace {
 
@@ -53,24 +53,6 @@ void SyncFolderOf(const std::string& path) {
     close(descriptor);
 }
 
-// Returns whether name is base, ".", a process id, "-", a serial number and ".tmp": the name
-// of one of base's replacements; gives the process id.
-bool IsReplacementName(std::string_view name, std::string_view base, pid_t& process) {
-    constexpr std::string_view kSuffix = ".tmp";
-    if (name.size() <= base.size() + 1 + kSuffix.size() || !name.starts_with(base) ||
-        name[base.size()] != '.' || !name.ends_with(kSuffix)) {
-        return false;
-    }
-    const std::string_view middle =
-        name.substr(base.size() + 1, name.size() - base.size() - 1 - kSuffix.size());
-    const char* const end = middle.data() + middle.size();
-    const auto [dash, idError] = std::from_chars(middle.data(), end, process);
-    if (idError != std::errc() || dash == end || *dash != '-' || dash + 1 == end) return false;
-    uint64_t serial = 0;
-    const auto [rest, serialError] = std::from_chars(dash + 1, end, serial);
-    return serialError == std::errc() && rest == end && process > 0;
-}
-
 // Removes the replacements of target left behind by processes that no longer run: a kill or a
 // power cut between creating one and renaming it leaves it there, and nothing else would ever
 // remove it. Those of running processes, this one's included, may still be in use.
@@ -79,12 +61,12 @@ void RemoveStaleReplacements(const std::string& target) {
     const std::string folder = slash == std::string::npos
                                    ? std::string(".")
                                    : target.substr(0, std::max<size_t>(slash, 1));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const Text base = Latin1Text(slash == std::string::npos ? target : target.substr(slash + 1));
     const std::unique_ptr<DIR, FolderCloser> listing(opendir(folder.c_str()));
     if (!listing) return;
     while (const dirent* entry = readdir(listing.get())) {
-        pid_t process = 0;
-        if (!IsReplacementName(entry->d_name, base, process)) continue;
+        int32_t process = 0;
+        if (!IsReplacementName(Latin1Text(entry->d_name), base, process)) continue;
         if (process == getpid() || kill(process, 0) == 0 || errno != ESRCH) continue;
         unlinkat(dirfd(listing.get()), entry->d_name, 0);
     }

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/line_scan.h"
+#include "platform/replacement_name.h"
 
 namespace {
 
@@ -52,30 +52,6 @@ std::wstring NameOf(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// Returns whether name is base, ".", a process id, "-", a serial number and ".tmp": the name
-// of one of base's replacements; gives the process id.
-bool IsReplacementName(std::wstring_view name, std::wstring_view base, DWORD& process) {
-    constexpr std::wstring_view kSuffix = L".tmp";
-    if (name.size() <= base.size() + 1 + kSuffix.size() || !name.starts_with(base) ||
-        name[base.size()] != L'.' || !name.ends_with(kSuffix)) {
-        return false;
-    }
-    const std::wstring_view wideMiddle =
-        name.substr(base.size() + 1, name.size() - base.size() - 1 - kSuffix.size());
-    // Digits and "-" only, so the ASCII form is the same text.
-    std::string middle;
-    for (const wchar_t c : wideMiddle) {
-        if ((c < L'0' || c > L'9') && c != L'-') return false;
-        middle.push_back(static_cast<char>(c));
-    }
-    const char* const end = middle.data() + middle.size();
-    const auto [dash, idError] = std::from_chars(middle.data(), end, process);
-    if (idError != std::errc() || dash == end || *dash != '-' || dash + 1 == end) return false;
-    uint64_t serial = 0;
-    const auto [rest, serialError] = std::from_chars(dash + 1, end, serial);
-    return serialError == std::errc() && rest == end && process > 0;
-}
-
 // Returns whether the process with that id has ended or never was. A process that cannot be
 // looked at for want of access is taken as running.
 bool ProcessEnded(DWORD process) {
@@ -92,14 +68,16 @@ bool ProcessEnded(DWORD process) {
 void RemoveStaleReplacements(const std::wstring& target) {
     const std::wstring folder = FolderOf(target);
     const std::wstring base = NameOf(target);
+    const Text baseText = TextFromWide(base.c_str());
     WIN32_FIND_DATAW entry{};
     const HANDLE found = FindFirstFileW((folder + L"\\" + base + L".*.tmp").c_str(), &entry);
     if (found == INVALID_HANDLE_VALUE) return;
     const std::unique_ptr<void, FindCloser> listing(found);
     do {
-        DWORD process = 0;
-        if (!IsReplacementName(entry.cFileName, base, process)) continue;
-        if (process == GetCurrentProcessId() || !ProcessEnded(process)) continue;
+        int32_t process = 0;
+        if (!IsReplacementName(TextFromWide(entry.cFileName), baseText, process)) continue;
+        const auto id = static_cast<DWORD>(process);
+        if (id == GetCurrentProcessId() || !ProcessEnded(id)) continue;
         DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
     } while (FindNextFileW(found, &entry));
 }

@@ -1,0 +1,54 @@
+#include "platform/socket.h"
+
+#include <memory>
+
+#include "platform/socket_handle.h"
+
+void Socket::Close() {
+    if (handle != kNoSocket) CloseSystemSocket(handle);
+    handle = kNoSocket;
+    seenUnread = 0;
+}
+
+Socket* AdoptSocket(intptr_t handle, int32_t remoteIp) {
+    auto socket = std::make_unique<Socket>();
+    socket->handle = handle;
+    socket->remoteIp = remoteIp;
+    return socket.release();
+}
+
+int32_t SocketRemoteIp(const Socket* socket) { return socket->remoteIp; }
+
+bool SocketReadable(Socket* socket, int32_t timeoutMs) {
+    return socket->handle != kNoSocket && SystemSocketReadable(socket->handle, timeoutMs) == 1;
+}
+
+int32_t ReceiveSocket(Socket* socket, char* buffer, int32_t count) {
+    if (socket->handle == kNoSocket || count < 0) return -1;
+    const int32_t received = SystemReceive(socket->handle, buffer, count, false);
+    socket->seenUnread =
+        received > 0 && received < socket->seenUnread ? socket->seenUnread - received : 0;
+    return received;
+}
+
+int32_t PeekSocket(Socket* socket, char* buffer, int32_t count) {
+    if (socket->handle == kNoSocket || count < 0) return -1;
+    const int32_t peeked = SystemReceive(socket->handle, buffer, count, true);
+    if (peeked > socket->seenUnread) socket->seenUnread = peeked;
+    return peeked;
+}
+
+bool SocketConnected(Socket* socket) {
+    if (socket->handle == kNoSocket) return false;
+    // Waiting bytes make the socket readable with something to read: alive, as the system
+    // would say.
+    if (socket->seenUnread > 0) return true;
+    if (SystemSocketReadable(socket->handle, 0) != 1) return true;
+    if (SocketReadAvail(socket) > 0) return true;
+    socket->Close();
+    return false;
+}
+
+void CloseSocket(Socket* socket) { socket->Close(); }
+
+void FreeSocket(Socket* socket) { delete socket; }
