@@ -474,15 +474,15 @@ TEST_F(UiaProviderTest, NoticesFollowAppendsAndSelectionsAtMostTenTimesASecond) 
     const int64_t told = automation.TextNotices() - texts;
     EXPECT_GE(told, 1);
     EXPECT_LE(told, static_cast<int64_t>(took / ViewAutomation::kNoticeMs) + 2) << took << " ms";
-    // Each append put the caret at the end: the caret's moves were told with the text.
-    EXPECT_EQ(automation.SelectionNotices() - selections, told);
+    // Each append put the caret at the end, which is not told as if the user had moved it.
+    EXPECT_EQ(automation.SelectionNotices() - selections, 0);
     EXPECT_EQ(TakeAccessChanges(View().Model()).insertedFrom, -1) << "nothing left untold";
 
     View().Select(0, 5);
     UpdateWindow(text_->hwnd);
     Serve(3 * ViewAutomation::kNoticeMs);
     EXPECT_EQ(automation.TextNotices() - texts, told);
-    EXPECT_EQ(automation.SelectionNotices() - selections, told + 1);
+    EXPECT_EQ(automation.SelectionNotices() - selections, 1);
 }
 
 // Wine's client side: of the core's client functions, Wine 8 answers these.
