@@ -129,7 +129,7 @@ void MessageView::Flush() {
     if (!model_.appended) return;
     Measure();
     FlushAppends(model_);
-    Apply(true);
+    Apply(kBarMayWait);
 }
 
 void MessageView::Replace(qsizetype position, qsizetype length, std::u16string_view text) {
@@ -221,10 +221,10 @@ void MessageView::Measure() {
     Apply();
 }
 
-void MessageView::Apply(bool appended) {
+void MessageView::Apply(bool barMayWait) {
     ViewRequests requests = TakeRequests(model_);
     if (requests.scrollBar) {
-        if (appended && QAccessible::isActive()) {
+        if (barMayWait && QAccessible::isActive()) {
             barDue_ = true;
         } else {
             UpdateScrollBars();
@@ -539,7 +539,8 @@ void MessageView::paintEvent(QPaintEvent*) {
             painter.fillRect(QRectF(*row.caretX, row.top, 1, rowHeight), text);
         }
     }
-    Apply();
+    // Rows laid out for the first time correct the bar's estimate: no news either.
+    Apply(kBarMayWait);
     ScheduleNotice();
 }
 

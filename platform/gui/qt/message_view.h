@@ -112,9 +112,10 @@ class MessageView : public QAbstractScrollArea {
   private:
     // Measures the font at the viewport's pixel ratio for the model, unless it is measured.
     void Measure();
-    // Applies what the model asked for; after appends, the scroll bar may wait for the next
-    // notice to assistive technology.
-    void Apply(bool appended = false);
+    // Applies what the model asked for. After appends and paints, which the user did not ask
+    // for, the scroll bar may wait for the next notice to assistive technology.
+    static constexpr bool kBarMayWait = true;
+    void Apply(bool barMayWait = false);
     void UpdateScrollBars();
     void BarAction(int action);
     void RestartBlink();
