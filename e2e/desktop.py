@@ -609,7 +609,7 @@ class Desktop:
     def accessible_tree(self, pid, timeout=15):
         """What accessibility tools see of the process: a tree of dicts, or None.
 
-        Each node has role, name, extents (screen x, y, width, height or None), states, text
+        Each node has role, name, description, extents (screen x, y, width, height or None), states, text
         (for text objects) and children. None when the process has not shown up on the
         accessibility bus.
         """
