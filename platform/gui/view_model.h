@@ -98,7 +98,8 @@ struct PaintRow {
 
 // What changed for assistive technology since it last heard (TakeAccessChanges).
 struct AccessChanges {
-    int64_t removed = 0;        // characters gone from the front (trims, clears, replacements)
+    int64_t removed = 0;        // characters it was told of, gone from the front (trims, clears,
+                                // replacements)
     int64_t insertedFrom = -1;  // offset from which the text is new; -1: nothing new
     bool caretMoved = false;    // the caret or the selection moved
     bool selection = false;     // and there is or was a selection
@@ -152,6 +153,7 @@ struct ViewModel {
     // Assistive technology: what changed since it last heard.
     int64_t removedChars = 0;
     int64_t headSeen = 0;
+    int64_t toldLength = 0;  // the characters it holds, as the last changes left them
     int64_t noticedAnchor = 0;
     int64_t noticedCaret = 0;
 
