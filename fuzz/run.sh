@@ -15,14 +15,16 @@ compiler="${FUZZ_CXX:-clang++-14}"
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHARKENWIRE_FUZZ=ON >/dev/null
-targets=(line_reader_fuzzer settings_reader_fuzzer)
+targets=(line_reader_fuzzer line_stream_fuzzer settings_reader_fuzzer view_model_fuzzer)
 cmake --build "$build" --target "${targets[@]}" -j"$jobs"
 
 # The settings fuzzer writes a scratch file per input: memory is the quickest place for it.
 if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 
-# Inputs up to a few pages: enough for lines that span the readers' chunks.
-declare -A max_len=([line_reader_fuzzer]=8192 [settings_reader_fuzzer]=12000)
+# Inputs up to a few pages: enough for lines that span the readers' chunks, and for a few hundred
+# operations on the view.
+declare -A max_len=([line_reader_fuzzer]=8192 [line_stream_fuzzer]=20000
+    [settings_reader_fuzzer]=12000 [view_model_fuzzer]=4096)
 
 failed=0
 for target in "${targets[@]}"; do
