@@ -1,11 +1,14 @@
 // Fuzzes the socket stream's bookkeeping with the line scanning under it, quickly: no thread and
 // no receiver, only streams over sockets held in memory (memory_socket.h), read as a connection
-// reads them, against the model of line_model.h.
+// reads them, against the model of line_model.h. It is built without AddressSanitizer, which
+// would take more than half its speed; fuzz/run.sh then runs every input it kept once more
+// through a build with it.
 //
-// Thousands of idle streams stay open for the fuzzer's whole life, as in a crowd of connections,
-// so that a line's bound is a stream's share of the budget (some 8,192 characters) rather than
-// the megabyte of a single stream: lines meet the bound within inputs of a few pages. Each input
-// opens up to four streams of its own, which the bound shares too, and reads them in turn.
+// Tens of thousands of idle streams stay open for the fuzzer's whole life, as in a crowd of
+// connections, so that a line's bound is a stream's share of the budget (some 5,000 characters)
+// rather than the megabyte of a single stream: lines meet the bound, and span the stream's
+// window, within inputs of a few pages. Each input opens up to four streams of its own, which
+// the bound shares too, and reads them in turn.
 //
 // Input: byte 0 holds flags, byte 1 how many of the next bytes give chunk sizes (in which the
 // bytes arrive), byte 2 the order of the calls; the rest is what the peers send, split evenly
@@ -26,14 +29,15 @@
 namespace {
 
 // Open streams beside the input's own: with one of its own, a line's bound is exactly
-// kPartialShare + kPartialBudget / 8,192.
-constexpr size_t kCrowd = 8'191;
+// kPartialShare + kPartialBudget / 32,768, that is 5,120 characters.
+constexpr size_t kCrowd = 32'767;
 
 enum Flags : uint8_t {
     kStreamCount = 3,   // Two bits: one to four streams.
     kEndIsReset = 4,    // The peers reset instead of closing in order.
     kArriveOnTest = 8,  // Chunks may arrive during a liveness test.
     kLargeChunks = 16,  // Each chunk-size byte counts in 64-byte units.
+    kFails = 32,        // Each connection fails part way, where the order byte says.
 };
 
 void Require(bool condition) {
@@ -71,7 +75,8 @@ void Step(Peer& peer, bool alone) {
     // Every byte of the lines that ended has been taken, and none after them: the last line
     // given ended where the socket's taken bytes end, unless it ended with the connection.
     const ModelLine& last = peer.model[count - 1];
-    Require(peer.socket->taken == last.end || last.end == peer.socket->bytes.size());
+    Require(peer.socket->failed || peer.socket->taken == last.end ||
+            last.end == peer.socket->bytes.size());
     Require(PartialCharged() >= 0);
 }
 
@@ -109,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ResetMemorySocket(sockets[i], std::string(bytes.substr(from, to - from)), chunks);
         sockets[i].endIsReset = (flags & kEndIsReset) != 0;
         sockets[i].arriveOnTest = (flags & kArriveOnTest) != 0;
+        if (flags & kFails) sockets[i].failAt = (to - from) * ((order + 37 * i) % 256) / 256;
         peers[i].socket = &sockets[i];
     }
     for (Peer& peer : peers) peer.stream = CreateSocketStream(peer.socket);
@@ -128,8 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     for (Peer& peer : peers) {
-        Require(peer.lines.size() == peer.model.size());
-        for (size_t i = 0; i < peer.model.size(); ++i) Require(peer.lines[i] == peer.model[i].text);
+        const size_t count = peer.lines.size();
+        if (peer.socket->failed) {
+            // The lines whose bytes were all taken came whole; the line going on when the
+            // connection failed came as far as it had been taken before the look that failed.
+            Require(count >= 1 && count <= peer.model.size());
+            for (size_t i = 0; i + 1 < count; ++i) Require(peer.lines[i] == peer.model[i].text);
+            Require(peer.model[count - 1].text.starts_with(peer.lines[count - 1]));
+        } else {
+            Require(count == peer.model.size());
+            for (size_t i = 0; i < count; ++i) Require(peer.lines[i] == peer.model[i].text);
+        }
         Require(peer.socket->closes == 1);
     }
     // The stream gives back what its unended line cost the budget once it is gone.
