@@ -47,7 +47,7 @@ class Bytes {
 constexpr int64_t kCapacities[] = {16, 64, 200, 1000, 4096, 50, 333, 2000};
 // A page unit is found by walking rows from the top of the view: pages are tiled only while the
 // text has few enough rows that this costs little.
-constexpr size_t kMostRowsForPages = 400;
+constexpr size_t kMostRowsForPages = 120;
 constexpr double kStartWidth = 96;
 constexpr double kStartHeight = 88;
 
