@@ -6,7 +6,7 @@ import unittest
 
 from harness.clients import Client, free_port, port_is_free
 from harness.desktop import wait_until
-from harness.formats import DEFAULT_PORT, settings_bytes
+from harness.formats import DEFAULT_PORT, display_line, settings_bytes
 
 BUTTON_HEIGHT = 40
 # Beyond the exit's wait: writing the settings and ending the process. A deadline generous
@@ -30,6 +30,7 @@ class ProgramTest(unittest.TestCase):
 
     def setUp(self):
         self.program = None
+        self.clients = []
         self.new_program()
 
     def new_program(self):
@@ -85,8 +86,22 @@ class ProgramTest(unittest.TestCase):
 
     def connect(self, source="127.0.0.2"):
         client = Client(self.port, source)
+        self.clients.append(client)
         self.addCleanup(client.close)
         return client
+
+    def close_clients(self):
+        """Closes every client of the test, so that an exit need not wait for them."""
+        for client in self.clients:
+            client.close()
+
+    def show(self, messages, sender="127.0.0.2"):
+        """Sends messages as lines from a client of their own and waits until the view shows
+        them, and nothing else; returns the text."""
+        client = self.connect(sender)
+        client.send(b"".join(message.encode("latin-1") + b"\n" for message in messages))
+        expected = "".join(display_line(sender, message) for message in messages)
+        return self.program.wait_shown(lambda text: text == expected)
 
     def assert_layout(self, resized=False):
         """The view fills the client area above a 40-pixel row of two buttons that meet and

@@ -61,12 +61,9 @@ class Program(abc.ABC):
         wholly off the screen (`on_screen` false) may never be mapped on X."""
 
     @abc.abstractmethod
-    def window_rect(self):
-        """The main window's outer rectangle as the program's system reports it, or None."""
-
-    @abc.abstractmethod
-    def maximized(self):
-        """Whether the main window is maximized."""
+    def window_state(self):
+        """(the main window's outer Rect, whether it is maximized) as the program's system
+        reports them, in one look; None once the window is gone."""
 
     @abc.abstractmethod
     def main_window_handle(self):
@@ -203,16 +200,20 @@ class Program(abc.ABC):
 
     # ---- the main window and its frame ------------------------------------------------------
 
+    def main_x_window(self):
+        """The main window's X window: alone of the program's visible windows captioned with
+        its title that is neither a dialog nor a menu. None when there is not just one."""
+        mains = [w for w in self.desktop.windows_of(self.pid, f"^{TITLE}$")
+                 if "DIALOG" not in self.desktop.window_types(w)
+                 and not self.desktop.is_override_redirect(w)]
+        return mains[0] if len(mains) == 1 else None
+
     def wait_x_window(self, timeout):
-        """Waits until the main window is on X, framed, and alone of the program's windows
-        captioned with its title that is neither a dialog nor a menu; returns it."""
+        """Waits until the main window is on X and framed; returns its X window."""
 
         def find():
             self.check_running()
-            mains = [w for w in self.desktop.windows_of(self.pid, f"^{TITLE}$")
-                     if "DIALOG" not in self.desktop.window_types(w)
-                     and not self.desktop.is_override_redirect(w)]
-            return mains[0] if len(mains) == 1 else None
+            return self.main_x_window()
 
         self.x_window = wait_until(find, timeout, "main window on X")
         wait_until(lambda: self.desktop.frame_extents(self.x_window), timeout,
@@ -220,11 +221,19 @@ class Program(abc.ABC):
         self.frame = self.desktop.frame_of(self.x_window)
         return self.x_window
 
+    def window_rect(self):
+        """The main window's outer Rect, or None once it is gone."""
+        state = self.window_state()
+        return state and state[0]
+
+    def maximized(self):
+        state = self.window_state()
+        return bool(state and state[1])
+
     def wait_steady(self, timeout=10):
         """The main window's outer Rect once it and its maximized state are unchanged over a
         few polls."""
-        return wait_stable(lambda: (lambda rect: rect and (rect, self.maximized()))(
-            self.window_rect()), timeout, "main window rectangle")[0]
+        return wait_stable(self.window_state, timeout, "main window rectangle")[0]
 
     def frame_rect(self):
         """The window manager's frame around the main window, as X reports it."""

@@ -71,17 +71,14 @@ class LinuxProgram(Program):
         self.wait_x_window(self.start_timeout if timeout is None else timeout)
         return self.wait_steady()
 
-    def window_rect(self):
-        return self.frame_rect()
-
-    def maximized(self):
-        return {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= self.desktop.window_states(self.x_window)
+    def window_state(self):
+        """The frame's rectangle, and the window manager's word on the state."""
+        rect = self.frame_rect()
+        states = self.desktop.window_states(self.x_window)
+        return rect and (rect, {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= states)
 
     def main_window_handle(self):
-        mains = [w for w in self.desktop.windows_of(self.pid, f"^{TITLE}$")
-                 if "DIALOG" not in self.desktop.window_types(w)
-                 and not self.desktop.is_override_redirect(w)]
-        return mains[0] if len(mains) == 1 else None
+        return self.main_x_window()
 
     def client_rect(self):
         """The client X window's rectangle less the menu bar at its top, in the program's own

@@ -22,13 +22,6 @@ WRAPPED = [
 
 
 class ViewTest(ProgramTest):
-    def show(self, messages):
-        """Sends messages as lines and waits until they are all shown; returns the text."""
-        client = self.connect(SENDER)
-        client.send(b"".join(m.encode("latin-1") + b"\n" for m in messages))
-        expected = "".join(display_line(SENDER, m) for m in messages)
-        return self.program.wait_shown(lambda text: text == expected)
-
     def ask(self, *queries):
         answers = ask_text(self.desktop, self.program.pid, "Messages", list(queries))
         self.assertIsNotNone(answers, "the text area is on the accessibility bus")

@@ -15,10 +15,7 @@ WATCH = 0.5
 class PopupMenuTest(ProgramTest):
     def test_copy_selected_text(self):
         self.start()
-        self.connect().send(b"first line\nsecond line\n")
-        expected = display_line("127.0.0.2", "first line") + \
-            display_line("127.0.0.2", "second line")
-        self.program.wait_shown(lambda text: text == expected)
+        expected = self.show(["first line", "second line"])
         desktop = self.program.desktop
 
         def copy(*keys, picture=None):

@@ -87,10 +87,7 @@ class MessagesTest(ProgramTest):
 
     def test_view_ignores_typing_pasting_and_deleting(self):
         self.start()
-        self.connect().send(b"first line\nsecond line\n")
-        expected = display_line("127.0.0.2", "first line") + \
-            display_line("127.0.0.2", "second line")
-        self.program.wait_shown(lambda text: text == expected)
+        expected = self.show(["first line", "second line"])
 
         desktop = self.program.desktop
         owner = desktop.own_clipboard("pasted text")

@@ -3,7 +3,7 @@ still open a window that works, and the next save writes the file plainly."""
 
 from harness.case import ProgramTest
 from harness.desktop import Rect
-from harness.formats import display_line, settings_bytes
+from harness.formats import settings_bytes
 
 PORT = b"PORT"  # Stands for the test's port in the files below.
 
@@ -28,8 +28,8 @@ class HostileSettingsTest(ProgramTest):
                 self.new_program()
                 window = self.start(template.replace(PORT, str(self.port).encode()))
                 self.assertEqual(window, Rect(*opened))
-                self.connect().send(b"still listening\n")
-                self.program.wait_shown(
-                    lambda text: text == display_line("127.0.0.2", "still listening"))
+                self.show(["still listening"])
+                # Without a connection left open, which the exit would wait for.
+                self.close_clients()
                 _, saved = self.exit_and_read()
                 self.assertEqual(saved, settings_bytes(self.port, *opened, 0))

@@ -90,13 +90,9 @@ class WindowsProgram(Program):
             self.wait_x_window(timeout)
         return self.wait_steady()
 
-    def window_rect(self):
+    def window_state(self):
         window = self.main_window()
-        return None if window is None else Rect(*window["rect"])
-
-    def maximized(self):
-        window = self.main_window()
-        return window is not None and window["maximized"]
+        return window and (Rect(*window["rect"]), window["maximized"])
 
     def main_window_handle(self):
         return None if self.main_window() is None else self.hwnd

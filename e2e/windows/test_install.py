@@ -8,7 +8,7 @@ import shlex
 
 from harness.case import ProgramTest
 from harness.desktop import wait_until
-from harness.formats import display_line, settings_bytes
+from harness.formats import settings_bytes
 
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Harkenwire"
 SHORTCUT = r"Microsoft\Windows\Start Menu\Programs\Harkenwire.lnk"
@@ -85,9 +85,8 @@ class InstallTest(ProgramTest):
                 self.assertEqual(target.lower(), program.lower())
                 self.program.start(self.prefix.unix_path(target))
                 window = self.program.wait_main_window()
-                self.connect().send(b"from the installed copy\n")
-                self.program.wait_shown(
-                    lambda text: text == display_line("127.0.0.2", "from the installed copy"))
+                self.show(["from the installed copy"])
+                self.close_clients()
                 self.program.press_button("Exit")
                 self.assertEqual(self.program.wait_exit(), 0)
                 saved = self.program.read_settings()
