@@ -12,8 +12,8 @@ PROBE = os.path.join(HERE, "atspi_probe.py")
 def accessible_tree(desktop, pid, timeout=15):
     """What accessibility tools see of the process: a tree of dicts, or None.
 
-    Each node has role, name, extents (screen x, y, width, height or None), states, text
-    (for text objects) and children. None when the process has not shown up on the
+    Each node has role, name, description, extents (screen x, y, width, height or None),
+    states, text (for text objects) and children. None when the process has not shown up on the
     accessibility bus.
     """
     return json.loads(desktop.run([sys.executable, PROBE, str(pid)], timeout=timeout))

@@ -30,6 +30,7 @@ def describe(node, depth, budget):
     result = {
         "role": node.get_role_name() or "",
         "name": node.get_name() or "",
+        "description": node.get_description() or "",
         "extents": None,
         "states": [],
         "text": None,

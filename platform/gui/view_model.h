@@ -96,12 +96,14 @@ struct PaintRow {
     std::optional<double> caretX;  // the caret stands on this row at this x
 };
 
-// What changed for assistive technology since it last heard (TakeAccessChanges).
+// What changed for assistive technology since it last heard (TakeAccessChanges). A caret that
+// an append put at the end is not told as moved: a reader would speak its new place (an empty
+// line) as if the user had gone there; new lines are announced instead (view_announcer.h).
 struct AccessChanges {
     int64_t removed = 0;        // characters gone from the front (trims, clears, replacements)
     int64_t insertedFrom = -1;  // offset from which the text is new; -1: nothing new
-    bool caretMoved = false;    // the caret or the selection moved
-    bool selection = false;     // and there is or was a selection
+    bool caretMoved = false;    // the user moved the caret (keys, pointer, Select)
+    bool selection = false;     // the selection changed: there is or was one
 };
 
 struct ViewModel {
@@ -154,6 +156,9 @@ struct ViewModel {
     int64_t headSeen = 0;
     int64_t noticedAnchor = 0;
     int64_t noticedCaret = 0;
+    // The user moved the caret or the selection since then, and no append or replacement moved
+    // it after: the host tells assistive technology at once, before an append can.
+    bool userMoved = false;
 
     ViewRequests requests;
 };

@@ -99,8 +99,10 @@ AccessChanges TakeAccessChanges(ViewModel& model) {
     model.insertedFrom = -1;
     const int64_t anchor = std::max(model.anchor, store.Head());
     const int64_t caret = std::max(model.caret, store.Head());
-    changes.caretMoved = anchor != model.noticedAnchor || caret != model.noticedCaret;
-    changes.selection = anchor != caret || model.noticedAnchor != model.noticedCaret;
+    changes.caretMoved = model.userMoved && caret != model.noticedCaret;
+    changes.selection = (anchor != model.noticedAnchor || caret != model.noticedCaret) &&
+                        (anchor != caret || model.noticedAnchor != model.noticedCaret);
+    model.userMoved = false;
     model.noticedAnchor = anchor;
     model.noticedCaret = caret;
     return changes;

@@ -255,7 +255,7 @@ TEST_F(ViewModelTest, AssistiveTechnologyReadsRowsWordsLinesAndChanges) {
     EXPECT_EQ(WordAt(model_, 9), (std::pair<int64_t, int64_t>{8, 13}));
     AccessChanges changes = TakeAccessChanges(model_);
     EXPECT_EQ(changes.insertedFrom, 0);
-    EXPECT_TRUE(changes.caretMoved);
+    EXPECT_FALSE(changes.caretMoved) << "an append's caret is not the user's";
     Add(u" more");
     changes = TakeAccessChanges(model_);
     EXPECT_EQ(changes.insertedFrom, 24);
@@ -264,6 +264,53 @@ TEST_F(ViewModelTest, AssistiveTechnologyReadsRowsWordsLinesAndChanges) {
     changes = TakeAccessChanges(model_);
     EXPECT_EQ(changes.removed, 29);
     EXPECT_EQ(changes.insertedFrom, -1);
+}
+
+TEST_F(ViewModelTest, AssistiveTechnologyIsToldTheUsersMovesAndNotTheAppends) {
+    using Act = void (*)(ViewModel&);
+    const Act none = [](ViewModel&) {};
+    const Act up = [](ViewModel& m) { KeyPress(m, ViewKey::Up, 0); };
+    const Act selectUp = [](ViewModel& m) { KeyPress(m, ViewKey::Up, kShift); };
+    const Act append = [](ViewModel& m) {
+        Append(m, u"more\n");
+        FlushAppends(m);
+    };
+    struct Case {
+        const char* what;
+        Act before;  // told before the act
+        Act act;
+        Act after;  // not told before it
+        bool user;  // the act moved something for the user
+        bool caretMoved;
+        bool selection;
+    };
+    const Case cases[] = {
+        {"an append", none, append, none, false, false, false},
+        {"Up", none, up, none, true, true, false},
+        {"Shift+Up", none, selectUp, none, true, true, true},
+        {"Up that clears a selection", selectUp, up, none, true, true, true},
+        {"Ctrl+A, the caret at the end already", none,
+         [](ViewModel& m) { KeyPress(m, ViewKey::A, kControl); }, none, true, false, true},
+        {"a click", none, [](ViewModel& m) { Select(m, 2, 2); }, none, true, true, false},
+        {"an append that drops a selection", selectUp, append, none, false, false, true},
+        {"an append after the user's move, which it undid", none, up, append, true, false, false},
+        {"Ctrl+End after an append put the caret there", none,
+         [](ViewModel& m) { KeyPress(m, ViewKey::End, kControl); }, none, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replace(model_, 0, -1, u"");
+        Add(u"one\ntwo\nthree\n");
+        c.before(model_);
+        TakeAccessChanges(model_);
+        c.act(model_);
+        EXPECT_EQ(model_.userMoved, c.user) << "the host tells the user's moves at once";
+        c.after(model_);
+        const AccessChanges changes = TakeAccessChanges(model_);
+        EXPECT_EQ(changes.caretMoved, c.caretMoved);
+        EXPECT_EQ(changes.selection, c.selection);
+        EXPECT_FALSE(model_.userMoved);
+    }
 }
 
 TEST_F(ViewModelTest, MetricsThatBreakTheirRulesAreRefused) {

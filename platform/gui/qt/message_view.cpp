@@ -105,6 +105,7 @@ MessageView::MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* 
     // Clicks in the groove and on the arrows move by rows of the model, never by a guess.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { BarAction(action); });
+    clock_.start();
 }
 
 MessageView::~MessageView() = default;
@@ -128,12 +129,13 @@ void MessageView::Flush() {
     if (!model_.appended) return;
     Measure();
     FlushAppends(model_);
-    Apply();
+    Apply(kBarMayWait);
 }
 
 void MessageView::Replace(qsizetype position, qsizetype length, std::u16string_view text) {
     Flush();
     ::Replace(model_, position, length, text);
+    Restart(announcer_, model_.store);
     observedFrom_ = -1;
     Apply();
 }
@@ -219,9 +221,15 @@ void MessageView::Measure() {
     Apply();
 }
 
-void MessageView::Apply() {
+void MessageView::Apply(bool barMayWait) {
     ViewRequests requests = TakeRequests(model_);
-    if (requests.scrollBar) UpdateScrollBars();
+    if (requests.scrollBar) {
+        if (barMayWait && QAccessible::isActive()) {
+            barDue_ = true;
+        } else {
+            UpdateScrollBars();
+        }
+    }
     if (requests.repaint) viewport()->update();
     if (requests.caretMoved) {
         if (model_.caret != reportedCaret_) {
@@ -244,9 +252,12 @@ void MessageView::Apply() {
     }
     if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
     if (requests.focusMove != 0) focusNextPrevChild(requests.focusMove > 0);
+    // Before an append can move the caret on.
+    if (model_.userMoved) NotifyAccessibility();
 }
 
 void MessageView::UpdateScrollBars() {
+    barDue_ = false;
     const ViewScrollBar state = ScrollBarOf(model_);
     settingBar_ = true;
     QScrollBar* bar = verticalScrollBar();
@@ -441,6 +452,9 @@ void MessageView::timerEvent(QTimerEvent* event) {
     } else if (event->timerId() == noticeDue_.timerId()) {
         noticeDue_.stop();
         NotifyAccessibility();
+    } else if (event->timerId() == announceDue_.timerId()) {
+        announceDue_.stop();
+        if (QAccessible::isActive()) AnnounceLines();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -525,7 +539,8 @@ void MessageView::paintEvent(QPaintEvent*) {
             painter.fillRect(QRectF(*row.caretX, row.top, 1, rowHeight), text);
         }
     }
-    Apply();
+    // Rows laid out for the first time correct the bar's estimate: no news either.
+    Apply(kBarMayWait);
     ScheduleNotice();
 }
 
@@ -543,6 +558,7 @@ void MessageView::ScheduleNotice() {
 
 void MessageView::NotifyAccessibility() {
     sinceNotice_.start();
+    if (barDue_) UpdateScrollBars();
     const AccessChanges changes = TakeAccessChanges(model_);
     if (!QAccessible::isActive()) return;
     if (changes.removed > 0) {
@@ -557,13 +573,29 @@ void MessageView::NotifyAccessibility() {
         QAccessible::updateAccessibility(&added);
     }
     const int caret = static_cast<int>(Caret());
-    if (changes.caretMoved && changes.selection) {
+    // The selection first: a reader that still holds the old selection when it hears of the
+    // caret speaks the change of selection instead of the line the caret moved to.
+    if (changes.selection) {
         QAccessibleTextSelectionEvent selected(this, static_cast<int>(std::min(Anchor(), Caret())),
                                                static_cast<int>(std::max(Anchor(), Caret())));
         selected.setCursorPosition(caret);
         QAccessible::updateAccessibility(&selected);
-    } else if (changes.caretMoved) {
+    }
+    if (changes.caretMoved) {
         QAccessibleTextCursorEvent cursor(this, caret);
         QAccessible::updateAccessibility(&cursor);
+    }
+    AnnounceLines();
+}
+
+void MessageView::AnnounceLines() {
+    TakeLines(announcer_, model_.store, hasFocus());
+    const int64_t now = clock_.elapsed();
+    if (const std::optional<std::u16string> told = Announce(announcer_, now)) {
+        announcement_.Tell(ToQ(*told));
+    }
+    if (const std::optional<int64_t> due = DueMs(announcer_)) {
+        announceDue_.start(static_cast<int>(std::clamp<int64_t>(*due - now, 0, kSummaryGapMs)),
+                           this);
     }
 }

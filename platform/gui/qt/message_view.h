@@ -7,8 +7,9 @@
 // drag selection's autoscroll. Losing the focus raises GadgetLostFocus. There is no context
 // menu of Qt's own, no drag and drop and no input method, and the selection stays highlighted
 // without the focus. Appends go straight into the model's store; the caret, the scroll bar, the
-// screen and accessibility catch up when Flush() runs, once per pass of the event loop. Main
-// thread only.
+// screen and accessibility catch up when Flush() runs, once per pass of the event loop. While
+// it has the focus, new lines are announced to assistive technology (view_announcer.h,
+// view_announcement.h). Main thread only.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -20,6 +21,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/gui/qt/view_announcement.h"
+#include "platform/gui/view_announcer.h"
 #include "platform/gui/view_model.h"
 
 struct Gadget;
@@ -86,6 +89,8 @@ class MessageView : public QAbstractScrollArea {
     const TextStore& Store() const { return model_.store; }
     // For tests: the model, caught up with the widget's size and font.
     ViewModel& Model();
+    // Where new lines are announced.
+    ViewAnnouncement& Announcement() { return announcement_; }
 
   protected:
     bool event(QEvent* event) override;
@@ -107,13 +112,16 @@ class MessageView : public QAbstractScrollArea {
   private:
     // Measures the font at the viewport's pixel ratio for the model, unless it is measured.
     void Measure();
-    // Applies what the model asked for.
-    void Apply();
+    // Applies what the model asked for. After appends and paints, which the user did not ask
+    // for, the scroll bar may wait for the next notice to assistive technology.
+    static constexpr bool kBarMayWait = true;
+    void Apply(bool barMayWait = false);
     void UpdateScrollBars();
     void BarAction(int action);
     void RestartBlink();
     void ScheduleNotice();
     void NotifyAccessibility();
+    void AnnounceLines();
 
     Gadget* gadget_;
     ViewModel model_;
@@ -141,8 +149,16 @@ class MessageView : public QAbstractScrollArea {
     bool caretShown_ = true;
 
     // Accessibility hears of changes after a repaint, at most once every kNoticeMs, since each
-    // notice costs the main thread the same whatever it carries.
+    // notice costs the main thread the same whatever it carries; so does the scroll bar while
+    // lines stream in and a client listens, since it tells of every change of its value. The
+    // user's own moves are told at once.
     static constexpr int kNoticeMs = 100;
     QBasicTimer noticeDue_;
     QElapsedTimer sinceNotice_;
+    bool barDue_ = false;
+    // Lines wait for their turn to be announced (view_announcer.h).
+    Announcer announcer_;
+    QBasicTimer announceDue_;
+    ViewAnnouncement announcement_{this};
+    QElapsedTimer clock_;
 };

@@ -120,6 +120,7 @@ void MessageView::Flush() {
 void MessageView::Replace(int64_t position, int64_t length, std::u16string_view text) {
     Flush();
     ::Replace(model_, position, length, text);
+    automation_.Replaced();
     Apply();
 }
 
@@ -191,6 +192,7 @@ void MessageView::Apply() {
         HWND next = GetNextDlgTabItem(GetAncestor(hwnd_, GA_ROOT), hwnd_, requests.focusMove < 0);
         if (next) SetFocus(next);
     }
+    if (model_.userMoved) automation_.UserMoved();
 }
 
 void MessageView::UpdateScrollBar() {

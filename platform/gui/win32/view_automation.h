@@ -1,19 +1,23 @@
 // What the message view does for UI Automation: it answers WM_GETOBJECT with its element
 // (uia_provider.h), made when a client first asks, and tells listening clients what changed
-// after it painted: the text (UIA_Text_TextChangedEventId) and the caret or the selection
-// (UIA_Text_TextSelectionChangedEventId), each at most once every kNoticeMs, since every notice
-// costs the main thread the same whatever it carries. Until a client asks, nothing is made;
-// while none listens, nothing is raised. Main thread only.
+// after it painted: the text (UIA_Text_TextChangedEventId) and the user's moves of the caret or
+// the selection (UIA_Text_TextSelectionChangedEventId), each at most once every kNoticeMs, since
+// every notice costs the main thread the same whatever it carries; the user's own moves at once.
+// While the view has the focus, new lines are announced with notification events, as
+// view_announcer.h decides. Until a client asks, nothing is made; while none listens, nothing is
+// raised. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "platform/gui/view_announcer.h"
 #include "platform/gui/win32/windows_api.h"
 
 class MessageView;
 class UiaViewProvider;
 struct IRawElementProviderSimple;
+struct UiaCore;
 
 class ViewAutomation {
   public:
@@ -32,6 +36,13 @@ class ViewAutomation {
     // or when kNoticeMs have passed since the last notice.
     void Painted();
 
+    // The user moved the caret or the selection: listening clients hear of it now, before an
+    // append can move the caret on.
+    void UserMoved();
+
+    // The view's text was replaced: what it holds now is not announced.
+    void Replaced();
+
     // The view's window is being destroyed: the element answers that it is gone from now on,
     // and the system lets go of it.
     void Destroyed();
@@ -44,10 +55,18 @@ class ViewAutomation {
     // if a client listened then.
     int64_t TextNotices() const { return textNotices_; }
     int64_t SelectionNotices() const { return selectionNotices_; }
+    // How many announcements of new lines were due, raised if a client listened then.
+    int64_t Announcements() const { return announcements_; }
+
+    // For tests: the core's functions to call instead of the system's.
+    void UseCore(const UiaCore& core) { core_ = &core; }
 
   private:
     static void CALLBACK NoticeDue(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+    static void CALLBACK AnnouncementDue(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
     void Notify();
+    bool ClientsListen() const;
+    void AnnounceLines();
 
     MessageView* view_;
     UiaViewProvider* provider_ = nullptr;  // holds a reference
@@ -55,4 +74,7 @@ class ViewAutomation {
     ULONGLONG lastNotice_ = 0;
     int64_t textNotices_ = 0;
     int64_t selectionNotices_ = 0;
+    int64_t announcements_ = 0;
+    const UiaCore* core_;
+    Announcer announcer_;
 };
