@@ -305,7 +305,9 @@ void Replace(ViewModel& model, int64_t offset, int64_t length, std::u16string_vi
     const int64_t total = store.Length();
     const int64_t from = std::clamp<int64_t>(offset, 0, total);
     const int64_t to = length < 0 ? total : std::min(total, from + length);
-    model.removedChars += total;
+    // Everything goes: what assistive technology was told of, trimmed or not, and what it was
+    // not told of yet.
+    model.removedChars += store.End() - model.headSeen;
     if (from == 0 && to == total) {
         store.Clear();
         store.Append(text.substr(0, static_cast<size_t>(std::min<int64_t>(

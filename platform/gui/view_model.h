@@ -100,7 +100,8 @@ struct PaintRow {
 // an append put at the end is not told as moved: a reader would speak its new place (an empty
 // line) as if the user had gone there; new lines are announced instead (view_announcer.h).
 struct AccessChanges {
-    int64_t removed = 0;        // characters gone from the front (trims, clears, replacements)
+    int64_t removed = 0;        // characters it was told of, gone from the front (trims, clears,
+                                // replacements)
     int64_t insertedFrom = -1;  // offset from which the text is new; -1: nothing new
     bool caretMoved = false;    // the user moved the caret (keys, pointer, Select)
     bool selection = false;     // the selection changed: there is or was one
@@ -154,6 +155,7 @@ struct ViewModel {
     // Assistive technology: what changed since it last heard.
     int64_t removedChars = 0;
     int64_t headSeen = 0;
+    int64_t toldLength = 0;  // the characters it holds, as the last changes left them
     int64_t noticedAnchor = 0;
     int64_t noticedCaret = 0;
     // The user moved the caret or the selection since then, and no append or replacement moved

@@ -55,7 +55,8 @@ std::pair<int64_t, int64_t> WordAt(const ViewModel& model, int64_t offset) {
     const int64_t position = PositionOf(model, offset);
     // Unlike a double click at a line's end, a reader asks for the line break itself.
     if (position < model.store.End() && model.store.At(position) == u'\n') {
-        return {offset, offset + 1};
+        const int64_t at = OffsetOf(model, position);
+        return {at, at + 1};
     }
     const auto [from, to] = WordAround(model.store, position);
     return {OffsetOf(model, from), OffsetOf(model, to)};
@@ -90,8 +91,12 @@ AccessChanges TakeAccessChanges(ViewModel& model) {
     FlushAppends(model);
     const TextStore& store = model.store;
     AccessChanges changes;
-    changes.removed = model.removedChars + (store.Head() - model.headSeen);
+    // Only what it was told of can go: text appended and trimmed since it last heard, or
+    // replaced, it never had.
+    changes.removed =
+        std::min(model.removedChars + (store.Head() - model.headSeen), model.toldLength);
     model.headSeen = store.Head();
+    model.toldLength = store.Length();
     model.removedChars = 0;
     if (model.insertedFrom >= 0 && store.End() > std::max(model.insertedFrom, store.Head())) {
         changes.insertedFrom = OffsetOf(model, model.insertedFrom);

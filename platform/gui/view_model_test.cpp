@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -310,6 +311,83 @@ TEST_F(ViewModelTest, AssistiveTechnologyIsToldTheUsersMovesAndNotTheAppends) {
         EXPECT_EQ(changes.caretMoved, c.caretMoved);
         EXPECT_EQ(changes.selection, c.selection);
         EXPECT_FALSE(model_.userMoved);
+    }
+}
+
+TEST_F(ViewModelTest, OffsetsOutsideTheTextAskForUnitsAtItsEnds) {
+    Add(u"\nab\n");
+    using Range = std::pair<int64_t, int64_t>;
+    struct Case {
+        const char* what;
+        Range (*unit)(ViewModel&, int64_t);
+        int64_t offset;
+        Range expected;
+    };
+    const Case cases[] = {
+        {"the line break before the text",
+         [](ViewModel& m, int64_t o) { return WordAt(m, o); },
+         -2,
+         {0, 1}},
+        {"the word past the end", [](ViewModel& m, int64_t o) { return WordAt(m, o); }, 9, {4, 4}},
+        {"the line before the text",
+         [](ViewModel& m, int64_t o) { return LineAt(m, o); },
+         -1,
+         {0, 1}},
+        {"the row past the end", [](ViewModel& m, int64_t o) { return RowAt(m, o); }, 9, {4, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.unit(model_, c.offset), c.expected);
+    }
+}
+
+// What a reader of assistive technology holds when it keeps the text from the changes alone:
+// what was removed from the front goes, and from insertedFrom on the text is new.
+std::u16string KeptFromChanges(ViewModel& model, std::u16string held) {
+    const AccessChanges changes = TakeAccessChanges(model);
+    EXPECT_LE(changes.removed, static_cast<int64_t>(held.size())) << "more than it holds";
+    held.erase(0, static_cast<size_t>(changes.removed));
+    if (changes.insertedFrom >= 0) {
+        held.resize(std::min(held.size(), static_cast<size_t>(changes.insertedFrom)));
+        held += TextOf(model, changes.insertedFrom, Length(model));
+    }
+    return held;
+}
+
+TEST(ViewModelChanges, AReaderKeptByTheChangesAloneHoldsTheText) {
+    struct Case {
+        const char* what;
+        void (*change)(ViewModel&);
+    };
+    // The model holds 16 characters, "abc\ndefg\nhij" when the reader last heard.
+    const Case cases[] = {
+        {"an append", [](ViewModel& m) { Append(m, u"kl"); }},
+        {"appends that trim part of what it holds", [](ViewModel& m) { Append(m, u"klmnop"); }},
+        {"appends that trim all it holds and some of themselves",
+         [](ViewModel& m) {
+             Append(m, u"\n0123456789");
+             Append(m, u"\nxyz");
+         }},
+        {"a clear after an append it was not told of",
+         [](ViewModel& m) {
+             Append(m, u"kl");
+             Replace(m, 0, -1, u"");
+         }},
+        {"a clear after trims",
+         [](ViewModel& m) {
+             Append(m, u"klmnop");
+             Replace(m, 0, -1, u"");
+         }},
+        {"a replacement inside", [](ViewModel& m) { Replace(m, 2, 3, u"XY"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewModel model(16, true, true);
+        Append(model, u"abc\ndefg\nhij");
+        const std::u16string told = KeptFromChanges(model, u"");
+        ASSERT_EQ(told, u"abc\ndefg\nhij");
+        c.change(model);
+        EXPECT_EQ(KeptFromChanges(model, told), TextOf(model, 0, Length(model)));
     }
 }
 
