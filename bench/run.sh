@@ -72,7 +72,7 @@ wine_stage() {
   fi
   timeout --kill-after=5 400 python3 bench/wine_stage.py --wine "$loader" \
     --program "$windows/app/harkenwire.exe" \
-    --probe "$windows/e2e_windows/harkenwire_view_probe.exe" --work "$windows/wine-bench" \
+    --probe "$windows/e2e/harkenwire_view_probe.exe" --work "$windows/wine-bench" \
     "$results" || echo "   stage wine failed (status $?)"
 }
 

@@ -3,7 +3,7 @@ private X desktop with the Orca screen reader attached, measured from outside.
 
     screen_reader_stage.py --program harkenwire RESULTS
 
-Orca runs as the end-to-end suite runs it (../e2e/screen_reader.py: its speech goes to a file,
+Orca runs as the end-to-end suite runs it (../e2e/linux/screen_reader.py: its speech goes to a file,
 no speech server), and the program's text area has the keyboard focus, as a user following the
 stream would leave it. One client sends lines of 40 bytes at 10 and then at 1,000 lines a
 second, each rate for SECONDS; the CPU time of the program's process and of Orca's over that
@@ -23,10 +23,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.dont_write_bytecode = True
 
-from clients import Client, free_port  # noqa: E402
-from desktop import Desktop  # noqa: E402
-from program import Harkenwire, settings_bytes  # noqa: E402
-from screen_reader import ScreenReader  # noqa: E402
+from harness.clients import Client, free_port  # noqa: E402
+from harness.desktop import Desktop  # noqa: E402
+from harness.formats import settings_bytes  # noqa: E402
+from linux.driver import LinuxProgram  # noqa: E402
+from linux.screen_reader import ScreenReader  # noqa: E402
 
 RATES = (10, 1000)
 SECONDS = 10
@@ -60,7 +61,7 @@ def main():
     desktop = Desktop().start()
     figures = {}
     try:
-        program = Harkenwire(desktop, os.path.abspath(args.program))
+        program = LinuxProgram(desktop, os.path.abspath(args.program))
         port = free_port()
         program.write_settings(settings_bytes(port))
         program.start()
