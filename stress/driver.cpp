@@ -196,10 +196,16 @@ int main(int argc, char** argv) {
         Print("stress: the main window could not be made");
         return 1;
     }
+    // The driver's own clock: the program's timer rests while nothing arrives, and a gap
+    // between two of these ticks is a stall of the event loop.
+    Timer* const watch = CreateTimer(100);
     startedAt = MilliSecs();
     for (;;) {
         const int32_t kind = WaitEvent();
-        if (kind == TimerTick) Tick();
-        HandleEvent(kind);
+        if (EventSource() == watch) {
+            Tick();
+        } else {
+            HandleEvent(kind);
+        }
     }
 }
