@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/socket.h"
 #include "platform/text.h"
+#include "receiver/accept_order.h"
 #include "receiver/connection.h"
 #include "receiver/quit_flag.h"
 
@@ -32,11 +33,13 @@ constexpr int32_t kBacklog = kAcceptsPerCycle;
     EndProcess();
 }
 
-// Starts a connection thread for one accepted socket and registers it. When no thread can be
-// started the connection is closed, and the listener goes on.
+// Puts one accepted socket in the accept order, starts a connection thread for it and registers
+// the thread. When no thread can be started the connection is closed, and the listener goes on.
 void StartConnection(Socket* accepted) EXCLUDES(connectionThreadsMutex) {
+    JoinAcceptOrder(accepted);
     Thread* thread = CreateThread(ConnectionThread, accepted);
     if (thread == nullptr) {
+        LeaveAcceptOrder(accepted);
         FreeSocket(accepted);
         return;
     }

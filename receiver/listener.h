@@ -2,9 +2,10 @@
 // thread for each, keeping a registry of those still running.
 //
 // Every 50 ms it accepts the connections that are waiting, up to kAcceptsPerCycle of them,
-// starts a thread on ConnectionThread for each, and drops the handles of the connection threads
-// that have ended. Once the quit flag is set it stops accepting, waits without limit for every
-// registered connection thread to end, closes its socket and returns.
+// puts each in the accept order (accept_order.h) and starts a thread on ConnectionThread for
+// it, and drops the handles of the connection threads that have ended. Once the quit flag is set it
+// stops accepting, waits without limit for every registered connection thread to end, closes its
+// socket and returns.
 //
 // The listener used to accept one connection per cycle, some 20 a second: a burst of a few
 // thousand peers then filled the system's queue of waiting connections, and the rest failed to
