@@ -6,7 +6,6 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -230,6 +229,24 @@ void* OpenOneAfterAnother(void* argument) {
     return nullptr;
 }
 
+// The first few steps shown out of their place, each with what was shown around it; empty when
+// every step from 0 on was shown in its place.
+std::string OutOfPlace(const std::vector<int>& shown) {
+    std::string found;
+    int told = 0;
+    for (size_t place = 0; place < shown.size() && told < 8; ++place) {
+        if (shown[place] == static_cast<int>(place)) continue;
+        ++told;
+        found += "at " + std::to_string(place) + ":";
+        for (size_t near = place > 2 ? place - 2 : 0; near < std::min(place + 3, shown.size());
+             ++near) {
+            found += " " + std::to_string(shown[near]);
+        }
+        found += "; ";
+    }
+    return found;
+}
+
 TEST_F(ListenerTest, ConnectionsOpenedOneAfterAnotherShowTheirLinesInTheOrderOpened) {
     for (const int senders : {1, 8}) {
         SCOPED_TRACE(std::to_string(senders) + " senders at once");
@@ -265,15 +282,15 @@ TEST_F(ListenerTest, ConnectionsOpenedOneAfterAnotherShowTheirLinesInTheOrderOpe
             ASSERT_NE(step, stepOf.end());
             shown[static_cast<size_t>(sender)].push_back(step->second);
         }
-        std::vector<int> steps(kConnectionsPerSender);
-        std::iota(steps.begin(), steps.end(), 0);
         for (int sender = 0; sender < senders; ++sender) {
-            EXPECT_EQ(shown[static_cast<size_t>(sender)], steps) << "sender " << sender;
+            EXPECT_EQ(OutOfPlace(shown[static_cast<size_t>(sender)]), "") << "sender " << sender;
         }
         for (const OneAfterAnother& sequence : sequences) {
             EXPECT_EQ(sequence.opened, kConnectionsPerSender) << "sender " << sequence.index;
         }
         EXPECT_TRUE(StopListener(listener_));
+        // Every connection has given its number back.
+        EXPECT_EQ(AcceptOrderLength(), 0u);
     }
 }
 

@@ -1,0 +1,87 @@
+"""A sender that opens a connection per line, sending one line and closing before it opens the
+next, sees its lines in the order it sent them: alone, and with seven others doing the same at
+once. A burst of 3,000 peers at once still has every line shown once."""
+
+import re
+import resource
+import socket
+import threading
+
+from case import ProgramTest
+
+CONNECTIONS = 200
+SENDERS = 8
+PEERS = 3000
+SHOWN_TIMEOUT = 60  # Bounds the test's time on a loaded machine; the stress runs time it.
+
+
+def open_one_after_another(port, source, sender, failures):
+    """Connections from source, one after another as fast as they can be made, each sending
+    one line and closing before the next opens."""
+    try:
+        for step in range(CONNECTIONS):
+            with socket.create_connection(("127.0.0.1", port), timeout=10,
+                                          source_address=(source, 0)) as connection:
+                connection.sendall(f"sender {sender} step {step}\n".encode())
+    except OSError as error:
+        failures.append(f"sender {sender}: {error}")
+
+
+def steps_shown(text, senders):
+    """Each sender's steps in the order shown, checking that each comes from its address."""
+    shown = {sender: [] for sender in range(senders)}
+    for source, sender, step in re.findall(
+            r"\[From (127\.0\.0\.\d+)\]\tsender (\d+) step (\d+)\n", text):
+        assert source == f"127.0.0.{2 + int(sender)}", (source, sender)
+        shown[int(sender)].append(int(step))
+    return shown
+
+
+class AcceptOrderTest(ProgramTest):
+    def test_connections_opened_one_after_another_show_their_lines_in_order(self):
+        for senders in (1, SENDERS):
+            with self.subTest(f"{senders} senders at once"):
+                self.new_program()
+                self.start()
+                failures = []
+                threads = [threading.Thread(target=open_one_after_another,
+                                            args=(self.port, f"127.0.0.{2 + sender}", sender,
+                                                  failures))
+                           for sender in range(senders)]
+                for thread in threads:
+                    thread.start()
+                for thread in threads:
+                    thread.join(SHOWN_TIMEOUT)
+                self.assertEqual(failures, [])
+                text = self.program.wait_shown(
+                    lambda text: text.count("\n") >= senders * CONNECTIONS, SHOWN_TIMEOUT,
+                    "every line shown")
+                for sender, steps in steps_shown(text, senders).items():
+                    self.assertEqual(steps, list(range(CONNECTIONS)), f"sender {sender}")
+
+    def test_a_burst_of_3000_peers_has_every_line_shown_once(self):
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        if soft < PEERS + 100:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, PEERS + 1000), hard))
+        self.start()
+        # Every peer is connected before any of them sends, so that they are open together.
+        peers = []
+        try:
+            for number in range(PEERS):
+                peer = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                peers.append(peer)
+                peer.settimeout(SHOWN_TIMEOUT)
+                peer.bind((f"127.0.0.{10 + number % 30}", 0))
+                peer.connect(("127.0.0.1", self.port))
+            for number, peer in enumerate(peers):
+                peer.sendall(f"peer {number}\n".encode())
+        finally:
+            for peer in peers:
+                peer.close()
+        text = self.program.wait_shown(lambda text: text.count("\n") >= PEERS, SHOWN_TIMEOUT,
+                                       "every peer's line shown")
+        shown = re.findall(r"\[From (127\.0\.0\.\d+)\]\tpeer (\d+)\n", text)
+        self.assertEqual(sorted(int(number) for _, number in shown), list(range(PEERS)),
+                         "each peer's line once")
+        for source, number in shown:
+            self.assertEqual(source, f"127.0.0.{10 + int(number) % 30}")
