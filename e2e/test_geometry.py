@@ -67,6 +67,9 @@ class GeometryTest(ProgramTest):
                 self.assertEqual(len(saved), 6)
                 if place[0] < screen_width:  # A window on the screen stays where it was put.
                     self.assertEqual(tuple(saved[1:3]), place)
+                # One put beyond it opened on it, where the user can reach it.
+                self.assertTrue(saved[1] < screen_width and saved[1] + saved[3] > 0 and
+                                saved[2] < screen_height and saved[2] + saved[4] > 0, saved)
                 self.assertTrue(all(abs(value) <= 32767 for value in saved[1:3]), saved)
                 self.assertLessEqual(saved[3], screen_width)
                 self.assertLessEqual(saved[4], screen_height)

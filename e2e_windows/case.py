@@ -33,14 +33,14 @@ class WindowsProgramTest(unittest.TestCase):
         self.port = free_port()
         return self.program
 
-    def start(self, settings=None, on_screen=True):
+    def start(self, settings=None):
         """Writes the settings file (None: this test's port and the default window; False:
         no file at all), starts the program and returns its main window once settled."""
         if settings is None:
             settings = settings_bytes(self.port)
         self.program.write_settings(settings if settings is not False else None)
         self.program.start()
-        return self.program.wait_main_window(on_screen=on_screen)
+        return self.program.wait_main_window()
 
     def exit_and_read(self):
         """Exits through "Exit"; returns the window just before and the saved bytes."""

@@ -175,12 +175,11 @@ class WinHarkenwire:
                 return window
         return None
 
-    def wait_main_window(self, timeout=START_TIMEOUT, others=(), on_screen=True):
-        """Waits until the main window is shown and at rest; returns its description.
+    def wait_main_window(self, timeout=START_TIMEOUT, others=()):
+        """Waits until the main window is shown, framed on X and at rest; returns its
+        description.
 
-        `others`: handles of main windows of other copies, which are not this one's. A window
-        wholly off the screen (`on_screen` false) is never mapped on X by Wine, so only
-        Windows' view of it is awaited."""
+        `others`: handles of main windows of other copies, which are not this one's."""
 
         def find():
             self.check_running()
@@ -190,8 +189,6 @@ class WinHarkenwire:
             return mains[0] if len(mains) == 1 else None
 
         self.hwnd = wait_until(find, timeout, "main window appears", interval=0.2)["hwnd"]
-        if not on_screen:
-            return self.wait_steady()
         x_windows = wait_until(self.x_windows, timeout, "main window on X")
         self.x_window = x_windows[0]
         wait_until(lambda: self.desktop.frame_extents(self.x_window), timeout,

@@ -41,13 +41,13 @@ class HostileSettingsTest(WindowsProgramTest):
         huge = 2147483000
         width, height = self.desktop.size
         cases = {
-            "a size near 2^31": ((10, 10, huge, huge), True),
-            "a place near 2^31": ((huge, -huge, 480, 640), False),
+            "a size near 2^31": (10, 10, huge, huge),
+            "a place near 2^31": (huge, -huge, 480, 640),
         }
-        for what, (asked, on_screen) in cases.items():
+        for what, asked in cases.items():
             with self.subTest(what):
                 self.new_program()
-                window = self.start(settings_bytes(self.port, *asked, 0), on_screen)
+                window = self.start(settings_bytes(self.port, *asked, 0))
                 self.assertLessEqual(window["rect"][2], width)
                 self.assertLessEqual(window["rect"][3], height)
                 # The window still closes on request, and the file holds numbers in range.
@@ -59,3 +59,6 @@ class HostileSettingsTest(WindowsProgramTest):
                 self.assertTrue(all(abs(value) <= 32767 for value in numbers[1:3]), saved)
                 self.assertLessEqual(numbers[3], width)
                 self.assertLessEqual(numbers[4], height)
+                # It opened on the screen, where the user can reach it.
+                self.assertTrue(numbers[1] < width and numbers[1] + numbers[3] > 0 and
+                                numbers[2] < height and numbers[2] + numbers[4] > 0, saved)

@@ -1,0 +1,36 @@
+"""A saved place that leaves too little of the window on the screen to reach: the window opens
+on the screen instead, the settings file is left as it was, and the exit writes where the
+window really was. A place with enough of the window on the screen is used as saved."""
+
+from case import ProgramTest
+from desktop import Rect
+from program import settings_bytes
+
+WIDTH, HEIGHT = 480, 640
+
+# (what, saved x and y, where the frame opens) on the private desktop's 1600 x 1200 screen.
+cases = [
+    ("where an unplugged screen right of and below this one was", (2500, 1200), (1120, 560)),
+    ("far above and left of the screen", (-3000, -2000), (0, 0)),
+    ("50 pixels of its width on the screen", (1550, 300), (1120, 300)),
+    ("150 pixels of its width on the screen, as saved", (1450, 300), (1450, 300)),
+    ("its top 100 pixels on the screen, as saved", (300, 1100), (300, 1100)),
+]
+
+
+class FarPlaceTest(ProgramTest):
+    def test_a_window_saved_out_of_reach_opens_on_the_screen(self):
+        self.assertEqual(self.desktop.size, (1600, 1200))
+        for what, place, opened in cases:
+            with self.subTest(what):
+                self.new_program()
+                saved = settings_bytes(self.port, *place, WIDTH, HEIGHT, 0)
+                frame = self.start(saved)
+                self.assertEqual(frame, Rect(*opened, WIDTH, HEIGHT))
+                self.assertEqual(self.program.read_settings(), saved, "the file untouched")
+                if place == cases[0][1]:
+                    self.desktop.screenshot(self.artifact("far-place-moved-onto-the-screen.png"))
+                self.program.request_close()
+                self.assertEqual(self.program.wait_exit(), 0)
+                self.assertEqual(self.program.read_settings(),
+                                 settings_bytes(self.port, *opened, WIDTH, HEIGHT, 0))
