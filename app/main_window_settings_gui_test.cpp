@@ -36,7 +36,9 @@ TEST_F(SaveSettingsTest, TheExampleFileByteForByte) {
 }
 
 TEST_F(SaveSettingsTest, NegativeCoordinatesAndOddPortsSurviveARestart) {
-    OpenWindow(-1200, -30, 800, 600);
+    // Left of and above the only screen, with enough of it on the screen to be reached there, as a
+    // window on a screen left of or above the main one is.
+    OpenWindow(-700, -30, 800, 600);
     serverPort = -5;
     ASSERT_EQ(SaveSettings(serverPort, MainWindowSettings()), 1);
 
@@ -44,7 +46,7 @@ TEST_F(SaveSettingsTest, NegativeCoordinatesAndOddPortsSurviveARestart) {
     const std::optional<WindowSettings> loaded = LoadSettings(serverPort);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(serverPort, -5);
-    EXPECT_EQ(loaded->x, -1200);
+    EXPECT_EQ(loaded->x, -700);
     EXPECT_EQ(loaded->y, -30);
     EXPECT_EQ(loaded->width, 800);
     EXPECT_EQ(loaded->height, 600);

@@ -17,6 +17,7 @@
 #include "fuzz/line_model.h"
 #include "fuzz/memory_socket.h"
 #include "platform/line_scan.h"
+#include "receiver/accept_order.h"
 #include "receiver/connection.h"
 #include "receiver/incoming.h"
 #include "receiver/quit_flag.h"
@@ -141,6 +142,11 @@ void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) {
     }
     messages.clear();
 }
+
+// The reader's socket was never put in the accept order: the calls find it out of line.
+void ReportFirstLook(const Socket*, bool) {}
+void WaitAcceptTurn(const Socket*) {}
+void LeaveAcceptOrder(const Socket*) {}
 
 int32_t QuitFlag(int32_t) {
     record.takenAtLine.push_back(record.socket->taken);

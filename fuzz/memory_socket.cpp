@@ -65,6 +65,14 @@ int32_t SocketReadAvail(const Socket* socket) {
     return socket->open && !socket->failed ? static_cast<int32_t>(Available(socket)) : 0;
 }
 
+bool SocketReadable(Socket* socket, int32_t timeoutMs) {
+    MustBeLive(socket);
+    if (!socket->open) return false;
+    // Waiting lets the next chunk arrive.
+    if (timeoutMs != 0 && Available(socket) == 0) Arrive(socket);
+    return Available(socket) > 0 || socket->arrived == socket->bytes.size();
+}
+
 int32_t ReceiveSocket(Socket* socket, char* buffer, int32_t count) {
     return Receive(socket, buffer, count, true);
 }

@@ -1,15 +1,43 @@
 #include "receiver/connection.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "receiver/accept_order.h"
 #include "receiver/incoming.h"
 #include "receiver/quit_flag.h"
+
+namespace {
+
+// How much of what has arrived the first look searches for the end of a line.
+constexpr int32_t kFirstLookBytes = 8 * 1024;
+
+// Whether a line has ended in what the peer has sent so far; peeks, taking nothing, and never
+// waits.
+bool FirstLineEnded(Socket* socket) {
+    if (!SocketReadable(socket, 0)) return false;
+    const int32_t available = std::min(SocketReadAvail(socket), kFirstLookBytes);
+    if (available <= 0) return false;  // The peer has closed, or the connection failed.
+    // On the heap: kept on the stack, it would make every idle connection's thread keep more of
+    // its stack.
+    std::vector<char> seen(static_cast<size_t>(available));
+    const int32_t peeked = PeekSocket(socket, seen.data(), available);
+    if (peeked <= 0) return false;
+    const std::string_view bytes(seen.data(), static_cast<size_t>(peeked));
+    return bytes.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos;
+}
+
+}  // namespace
 
 void* ConnectionThread(void* acceptedSocket) {
     Connection connection;
     connection.socket = static_cast<Socket*>(acceptedSocket);
     connection.ip = SocketRemoteIp(connection.socket);
+
+    ReportFirstLook(connection.socket, FirstLineEnded(connection.socket));
+    bool inAcceptOrder = true;  // Until the first lines are queued.
 
     if (SocketConnected(connection.socket)) {
         connection.stream = CreateSocketStream(connection.socket);
@@ -29,9 +57,19 @@ void* ConnectionThread(void* acceptedSocket) {
                 }
             }
             lines.clear();
-            AddIncomingBatch(connection.ip, queued);
+            if (inAcceptOrder) {
+                // The first lines wait for those of the connections accepted before.
+                WaitAcceptTurn(connection.socket);
+                AddIncomingBatch(connection.ip, queued);
+                LeaveAcceptOrder(connection.socket);
+                inAcceptOrder = false;
+            } else {
+                AddIncomingBatch(connection.ip, queued);
+            }
         }
     }
+    // A connection that queued nothing leaves here.
+    if (inAcceptOrder) LeaveAcceptOrder(connection.socket);
 
     // A failed liveness test has closed the socket already; only a live one is closed here.
     if (SocketConnected(connection.socket)) CloseSocket(connection.socket);

@@ -9,6 +9,9 @@
 // The reader takes all the lines that have ended in one look at the socket with one receive and
 // queues them in one go; it reads the quit flag after each of them, as after a line read alone,
 // and drops the ones after the line at which it finds the flag set.
+//
+// Before it reads, it peeks at what the peer has sent and tells the accept order whether a line
+// has ended there (see accept_order.h); its first lines go into the queue in their turn.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,8 @@ struct Connection {
 };
 
 // Thread entry of a connection; acceptedSocket is a Socket* from AcceptSocket, owned by this
-// thread from its start. Reads and queues lines until the peer closes, the connection fails,
+// thread from its start, and perhaps put in the accept order by the listener, which it leaves
+// before it frees the socket. Reads and queues lines until the peer closes, the connection fails,
 // or the quit flag is found set after a line; then closes the socket exactly once and returns
 // null. Queues through AddIncoming, so the incoming queue and quitMutex must exist.
 void* ConnectionThread(void* acceptedSocket);

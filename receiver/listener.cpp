@@ -9,6 +9,7 @@
 #include "platform/socket.h"
 #include "platform/socket_wake.h"
 #include "platform/text.h"
+#include "receiver/accept_order.h"
 #include "receiver/connection.h"
 #include "receiver/quit_flag.h"
 
@@ -29,9 +30,9 @@ constexpr int32_t kRetryMs = 50;
 // How soon it looks again for a connection thread that has said it is ending but whose
 // running flag has not cleared yet.
 constexpr int32_t kEndingMs = 5;
-// Room for the connections of a burst that arrive within one cycle. With room for only a few,
-// the system answers the rest of a burst with SYN cookies, and a peer that sends at once then
-// loses its connection, and its lines, without being told.
+// Room for the connections of a burst that arrive before the listener gets to them. With room for
+// only a few, the system answers the rest of a burst with SYN cookies, and a peer that sends at
+// once then loses its connection, and its lines, without being told.
 constexpr int32_t kBacklog = kAcceptsPerCycle;
 
 // Raised when there is something for the listener to do besides accepting: the quit flag set,
@@ -62,11 +63,13 @@ void* ServeConnection(void* accepted) {
     EndProcess();
 }
 
-// Starts a connection thread for one accepted socket and registers it. When no thread can be
-// started the connection is closed, and the listener goes on.
+// Puts one accepted socket in the accept order, starts a connection thread for it and registers
+// the thread. When no thread can be started the connection is closed, and the listener goes on.
 void StartConnection(Socket* accepted) EXCLUDES(connectionThreadsMutex) {
+    JoinAcceptOrder(accepted);
     Thread* thread = CreateThread(ServeConnection, accepted);
     if (thread == nullptr) {
+        LeaveAcceptOrder(accepted);
         FreeSocket(accepted);
         return;
     }

@@ -2,12 +2,13 @@
 // thread for each, keeping a registry of those still running.
 //
 // It sleeps in the system until a connection waits, the quit flag is set or a connection thread
-// ends. Then it accepts the connections that are waiting, up to kAcceptsPerCycle of them, starts
-// a thread on ConnectionThread for each, and drops the handles of the connection threads that
-// have ended. Once the quit flag is set it stops accepting, waits without limit for every
-// registered connection thread to end, closes its socket and returns. A peer whose thread cannot
-// be started is closed at once. A peer that cannot be accepted for want of a descriptor stays in
-// the system's queue and is taken in once one is free.
+// ends. Then it accepts the connections that are waiting, up to kAcceptsPerCycle of them, puts
+// each in the accept order (accept_order.h), starts a thread on ConnectionThread for it, and
+// drops the handles of the connection threads that have ended. Once the quit flag is set it
+// stops accepting, waits without limit for every registered connection thread to end, closes its
+// socket and returns. A peer whose thread cannot be started is closed at once. A peer that cannot
+// be accepted for want of a descriptor stays in the system's queue and is taken in once one is
+// free.
 #pragma once
 
 #include <cstddef>

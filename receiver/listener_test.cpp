@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/testing/listening_socket.h"
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
+#include "receiver/accept_order.h"
 #include "receiver/quit_flag.h"
 #include "receiver/testing/receiver_testing.h"
 
@@ -201,6 +203,127 @@ TEST_F(ListenerTest, ClientsSendingAtOnceEachGetEveryLineDeliveredInOrderFromThe
         }
         for (const Sender& sender : senders) EXPECT_TRUE(sender.closedByServer) << sender.index;
         EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
+        EXPECT_TRUE(StopListener(listener_));
+    }
+}
+
+constexpr int kConnectionsPerSender = 200;
+
+struct OneAfterAnother {
+    int32_t port = 0;
+    int index = 0;
+    int opened = 0;  // Connections that sent their line.
+};
+
+// Opens connections one after another, as fast as it can, each sending one line and closing
+// before the next opens.
+void* OpenOneAfterAnother(void* argument) {
+    auto* sender = static_cast<OneAfterAnother*>(argument);
+    const uint32_t ip = kLoopbackIp + 1 + static_cast<uint32_t>(sender->index);
+    for (int step = 0; step < kConnectionsPerSender; ++step) {
+        LoopbackClient client(sender->port, ip);
+        if (!client.Send(LineOf(sender->index, step) + "\n")) return nullptr;
+        client.Close();
+        ++sender->opened;
+    }
+    return nullptr;
+}
+
+// The first few steps shown out of their place, each with what was shown around it; empty when
+// every step from 0 on was shown in its place.
+std::string OutOfPlace(const std::vector<int>& shown) {
+    std::string found;
+    int told = 0;
+    for (size_t place = 0; place < shown.size() && told < 8; ++place) {
+        if (shown[place] == static_cast<int>(place)) continue;
+        ++told;
+        found += "at " + std::to_string(place) + ":";
+        for (size_t near = place > 2 ? place - 2 : 0; near < std::min(place + 3, shown.size());
+             ++near) {
+            found += " " + std::to_string(shown[near]);
+        }
+        found += "; ";
+    }
+    return found;
+}
+
+TEST_F(ListenerTest, ConnectionsOpenedOneAfterAnotherShowTheirLinesInTheOrderOpened) {
+    for (const int senders : {1, 8}) {
+        SCOPED_TRACE(std::to_string(senders) + " senders at once");
+        listener_ = StartListener(0);
+        ASSERT_NE(listener_.port, 0);
+        std::vector<OneAfterAnother> sequences(static_cast<size_t>(senders));
+        std::vector<Thread*> threads;
+        for (int i = 0; i < senders; ++i) {
+            sequences[static_cast<size_t>(i)] = OneAfterAnother{listener_.port, i, 0};
+            threads.push_back(
+                CreateThread(OpenOneAfterAnother, &sequences[static_cast<size_t>(i)]));
+        }
+        const size_t total = static_cast<size_t>(senders * kConnectionsPerSender);
+        const std::vector<Incoming> records = CollectIncoming(total, 60'000);
+        for (Thread* thread : threads) {
+            ASSERT_NE(thread, nullptr);
+            WaitThread(thread);
+            ReleaseThread(thread);
+        }
+        EXPECT_EQ(records.size(), total);
+        // Each sender's lines, by the step that sent them, in the order shown.
+        std::map<Text, int> stepOf;
+        for (int sender = 0; sender < senders; ++sender) {
+            for (int step = 0; step < kConnectionsPerSender; ++step) {
+                stepOf[Latin1Text(LineOf(sender, step))] = step;
+            }
+        }
+        std::vector<std::vector<int>> shown(static_cast<size_t>(senders));
+        for (const Incoming& record : records) {
+            const int sender = static_cast<int>(static_cast<uint32_t>(record.ip) - kLoopbackIp - 1);
+            ASSERT_TRUE(sender >= 0 && sender < senders) << record.ip;
+            const auto step = stepOf.find(record.message);
+            ASSERT_NE(step, stepOf.end());
+            shown[static_cast<size_t>(sender)].push_back(step->second);
+        }
+        for (int sender = 0; sender < senders; ++sender) {
+            EXPECT_EQ(OutOfPlace(shown[static_cast<size_t>(sender)]), "") << "sender " << sender;
+        }
+        for (const OneAfterAnother& sequence : sequences) {
+            EXPECT_EQ(sequence.opened, kConnectionsPerSender) << "sender " << sequence.index;
+        }
+        EXPECT_TRUE(StopListener(listener_));
+        // Every connection has given its number back.
+        EXPECT_EQ(AcceptOrderLength(), 0u);
+    }
+}
+
+struct HeldBackCase {
+    const char* name;
+    std::string first;  // What the connection accepted first has sent by then.
+};
+
+TEST_F(ListenerTest, AConnectionWithoutAWholeLineHoldsBackNoLaterOne) {
+    const HeldBackCase cases[] = {
+        {"nothing sent", ""},
+        {"part of a line sent", "the first "},
+    };
+    for (const HeldBackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener_ = StartListener(0);
+        ASSERT_NE(listener_.port, 0);
+        LoopbackClient first(listener_.port, kLoopbackIp + 1);
+        ASSERT_TRUE(first.Send(c.first));
+        ASSERT_TRUE(WaitUntil([] { return ConnectionCount() == 1; }, kDeadlineMs));
+        // Accepted later, with its line sent whole, and shown while the first one says nothing.
+        EXPECT_TRUE(DeliverLine(listener_.port, "the second"));
+        std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].message, u"the second");
+
+        ASSERT_TRUE(first.Send("line\n"));
+        first.ShutdownWrite();
+        EXPECT_TRUE(first.WaitServerClose(kDeadlineMs));
+        records = CollectIncoming(1, kDeadlineMs);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].message, Latin1Text(c.first + "line"));
+        EXPECT_EQ(AcceptOrderLength(), 0u);
         EXPECT_TRUE(StopListener(listener_));
     }
 }

@@ -34,9 +34,29 @@ std::vector<Incoming> CollectIncoming(size_t count, int32_t timeoutMs) {
     return collected;
 }
 
+namespace {
+
+// Whether the listener on port is this process's: a connection to it starts a connection thread
+// here. Returns once that thread has ended again.
+bool ListensHere(int32_t port) {
+    bool here = false;
+    {
+        LoopbackClient probe(port);
+        if (!probe.Connected()) return false;
+        here = WaitUntil([] { return ConnectionCount() > 0; }, 2'000);
+    }
+    WaitUntil([] { return ConnectionCount() == 0; }, 10'000);
+    return here;
+}
+
+}  // namespace
+
 TestListener StartListener(int32_t storedPort) {
     ResetReceiver();
-    const std::vector<int32_t> before = ListeningPorts();
+    // Ports that were listening before, or that turn out to be another process's: where the
+    // system does not tell which process listens (Wine), a test of another process may open one
+    // meanwhile.
+    std::vector<int32_t> others = ListeningPorts();
     serverPort = storedPort;
     TestListener listener;
     listener.thread = CreateThread(ServerThread, nullptr);
@@ -46,12 +66,17 @@ TestListener StartListener(int32_t storedPort) {
     WaitUntil(
         [&] {
             for (const int32_t port : ListeningPorts()) {
-                if ((bound == 0 || port == bound) &&
-                    std::find(before.begin(), before.end(), port) == before.end()) {
-                    listener.port = port;
+                if ((bound != 0 && port != bound) ||
+                    std::find(others.begin(), others.end(), port) != others.end()) {
+                    continue;
                 }
+                if (ListensHere(port)) {
+                    listener.port = port;
+                    return true;
+                }
+                others.push_back(port);
             }
-            return listener.port != 0;
+            return false;
         },
         10'000);
     return listener;

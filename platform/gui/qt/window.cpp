@@ -19,11 +19,15 @@ WindowWidget* AsWindow(Gadget* gadget) {
 
 Gadget* CreateWindow(const Text& title, int32_t x, int32_t y, int32_t width, int32_t height) {
     std::vector<LayoutRect> screens;
+    std::vector<LayoutRect> workAreas;  // Each screen less its panels and docks.
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->geometry();
         screens.push_back({area.x(), area.y(), area.width(), area.height()});
+        const QRect work = screen->availableGeometry();
+        workAreas.push_back({work.x(), work.y(), work.width(), work.height()});
     }
-    const LayoutRect outer = WithinWindowSystem({x, y, width, height}, screens);
+    const LayoutRect outer =
+        WithinReach(WithinWindowSystem({x, y, width, height}, screens), workAreas);
     auto widget = std::make_unique<WindowWidget>(
         ToQString(title), QRect(outer.x, outer.y, outer.width, outer.height));
     auto gadget = std::make_unique<Gadget>();

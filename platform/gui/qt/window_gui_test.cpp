@@ -74,8 +74,12 @@ TEST(WindowTest, OuterFrameIsAtTheRectangleAskedFor) {
 }
 
 TEST(WindowTest, RecordsTheRectangleAskedForWhereverTheSystemPutTheWindow) {
-    // Qt's offscreen platform shifts frames that would start left of or above the screen.
-    const Rect cases[] = {{-1200, -30, 800, 600}, {0, 0, 480, 640}, {1500, 900, 300, 200}};
+    // Qt's offscreen platform shifts frames that would start left of or above the screen. Each
+    // has enough of it on the screen to be reached, so it is made where it was asked for.
+    const Rect screen = AvailableScreen();
+    const Rect cases[] = {{screen.x - 700, screen.y - 30, 800, 600},
+                          {0, 0, 480, 640},
+                          {screen.x + screen.width - 100, screen.y + screen.height - 30, 300, 200}};
     for (const Rect& asked : cases) {
         SCOPED_TRACE(testing::Message() << asked);
         Gadget* window = CreateWindow(u"Harkenwire", asked.x, asked.y, asked.width, asked.height);
@@ -92,7 +96,9 @@ TEST(WindowTest, ARectangleBeyondTheWindowSystemsRangeIsBroughtIntoIt) {
         Rect made;
     } cases[] = {
         {{100, 50, kHuge, kHuge}, {100, 50, screen.width(), screen.height()}},
-        {{-kHuge, kHuge, 300, 200}, {-32767, 32767, 300, 200}},
+        // Brought to -32,767 and 32,767, which is on no screen: then onto the screen.
+        {{-kHuge, kHuge, 300, 200},
+         {AvailableScreen().x, AvailableScreen().y + AvailableScreen().height - 200, 300, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.asked);
@@ -101,6 +107,29 @@ TEST(WindowTest, ARectangleBeyondTheWindowSystemsRangeIsBroughtIntoIt) {
         EXPECT_EQ(Recorded(window), c.made);
         EXPECT_LE(GadgetWidget(window)->width(), screen.width());
         EXPECT_LE(GadgetWidget(window)->height(), screen.height());
+        GadgetWidget(window)->hide();
+    }
+}
+
+TEST(WindowTest, ARectangleOutOfReachOpensOnTheNearestScreen) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    const Rect screen = AvailableScreen();
+    const int32_t right = screen.x + screen.width;
+    const int32_t bottom = screen.y + screen.height;
+    const struct {
+        Rect asked;
+        Rect made;
+    } cases[] = {
+        {{right + 500, bottom + 500, 300, 200}, {right - 300, bottom - 200, 300, 200}},
+        {{screen.x - 5000, screen.y + 100, 300, 200}, {screen.x, screen.y + 100, 300, 200}},
+        {{right - 99, screen.y + 10, 300, 200}, {right - 300, screen.y + 10, 300, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked);
+        Gadget* window =
+            CreateWindow(u"Harkenwire", c.asked.x, c.asked.y, c.asked.width, c.asked.height);
+        EXPECT_EQ(Recorded(window), c.made);
+        EXPECT_TRUE(FrameBecomes(window, c.made)) << Frame(window);
         GadgetWidget(window)->hide();
     }
 }

@@ -16,17 +16,31 @@ Gadget* AsWindow(Gadget* gadget) {
     return gadget && gadget->kind == GadgetKind::Window ? gadget : nullptr;
 }
 
-std::vector<LayoutRect> Screens() {
+// The monitors' rectangles, and their work areas: each monitor less its task bars.
+struct Monitors {
     std::vector<LayoutRect> screens;
+    std::vector<LayoutRect> workAreas;
+};
+
+LayoutRect AsLayoutRect(const RECT& rect) {
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+Monitors AllMonitors() {
+    Monitors monitors;
     EnumDisplayMonitors(
         nullptr, nullptr,
-        [](HMONITOR, HDC, LPRECT area, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<LayoutRect>*>(list)->push_back(
-                {area->left, area->top, area->right - area->left, area->bottom - area->top});
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof(info);
+            if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+            auto* found = reinterpret_cast<Monitors*>(list);
+            found->screens.push_back(AsLayoutRect(info.rcMonitor));
+            found->workAreas.push_back(AsLayoutRect(info.rcWork));
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&screens));
-    return screens;
+        reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
 }
 
 // Records the outer rectangle by the rules of WindowX and friends (gadgets.h).
@@ -135,7 +149,9 @@ bool RegisterWindowClass() {
 
 Gadget* CreateWindow(const Text& title, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!RegisterWindowClass()) return nullptr;
-    const LayoutRect outer = WithinWindowSystem({x, y, width, height}, Screens());
+    const Monitors monitors = AllMonitors();
+    const LayoutRect outer = WithinReach(
+        WithinWindowSystem({x, y, width, height}, monitors.screens), monitors.workAreas);
     // A menu bar with one item with empty text, which only takes its row.
     HMENU bar = ::CreateMenu();
     AppendMenuW(bar, MF_STRING, 0, L"");

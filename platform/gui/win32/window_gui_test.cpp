@@ -47,6 +47,39 @@ TEST(WindowTest, OuterFrameIsAtTheRectangleAskedFor) {
     EXPECT_EQ(outer.bottom - outer.top, 640);
 }
 
+// The primary monitor's work area.
+Rect WorkArea() {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
+            info.rcWork.bottom - info.rcWork.top};
+}
+
+TEST(WindowTest, ARectangleOutOfReachOpensOnTheNearestMonitor) {
+    ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+    const Rect work = WorkArea();
+    const int32_t right = work.x + work.width;
+    const int32_t bottom = work.y + work.height;
+    const struct {
+        Rect asked;
+        Rect made;
+    } cases[] = {
+        {{right + 500, bottom + 500, 300, 200}, {right - 300, bottom - 200, 300, 200}},
+        {{work.x - 5000, work.y + 100, 300, 200}, {work.x, work.y + 100, 300, 200}},
+        {{right - 100, bottom - 30, 300, 200}, {right - 100, bottom - 30, 300, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked);
+        Gadget* window =
+            CreateWindow(u"Harkenwire", c.asked.x, c.asked.y, c.asked.width, c.asked.height);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Frame(window), c.made);
+        EXPECT_EQ(Recorded(window), c.made);
+        ShowWindow(window->hwnd, SW_HIDE);
+    }
+}
+
 TEST(WindowTest, RecordsTheFrameThroughMaximizingMinimizingAndMoving) {
     Gadget* window = CreateWindow(u"Harkenwire", 100, 50, 400, 300);
     const int32_t clientWidth = ClientWidth(window);

@@ -1,0 +1,57 @@
+// The accept order: the first lines of connections go into the incoming queue in the order the
+// listener accepted the connections, whenever those lines had come by the time the connection's
+// thread first looked at its socket.
+//
+// A connection opened after another one closed is, to its sender, plainly later; but each
+// connection has a thread of its own, and the threads of connections accepted close together
+// would otherwise reach the queue in whatever order the system runs them. So the listener gives
+// every connection a number as it accepts it, before it starts the connection's thread, and the
+// thread looks at its socket before it reads: a connection whose first line had ended by then is
+// prompt, one that had sent nothing or only part of a line is late. A connection's first lines
+// go into the queue after those of every prompt connection accepted before it, and of every one
+// whose thread has not looked yet. A prompt connection's first lines also wait for the late ones
+// accepted before it: for those whose first lines have come meanwhile until they are queued,
+// and for the others kAcceptOrderHoldMs at most, counted from the later of their look and the
+// start of the wait; then those lose their place. Late connections do not wait for each other.
+//
+// So a connection that has sent nothing, or only part of a line, holds the others up for a
+// moment at most; one whose line had come keeps its place however late its thread runs; and one
+// whose line comes only after its thread looked (its sender was slow to send after connecting)
+// keeps its place ahead of the connections that sender opens after it, as long as its thread
+// takes its line within that moment of the later one's wait. Everything after a connection's
+// first lines goes into the queue as it comes. A socket that was never given a number (a thread
+// started by hand) waits for nobody.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/socket.h"
+#include "platform/thread.h"
+
+// How long a late connection still without a line may hold a prompt one up.
+constexpr int32_t kAcceptOrderHoldMs = 5;
+
+// acceptOrderMutex guards the numbers and what is known of them (in accept_order.cpp). It exists
+// from before main() on.
+extern Mutex* acceptOrderMutex;
+
+// Gives the socket the next number. The listener, before the socket's thread starts.
+void JoinAcceptOrder(const Socket* socket) EXCLUDES(acceptOrderMutex);
+
+// Tells what the first look at the socket found: whether a line had ended in what had come.
+// Until then, the socket holds up every later one without limit. The socket's thread, once,
+// before it reads.
+void ReportFirstLook(const Socket* socket, bool lineEnded) EXCLUDES(acceptOrderMutex);
+
+// Waits until no socket accepted before this one holds it up (see above); returns at once when
+// this one has no number. The socket's thread, once, with its first lines read.
+void WaitAcceptTurn(const Socket* socket) EXCLUDES(acceptOrderMutex);
+
+// Takes the socket's number back, once its first lines are queued or the connection has ended,
+// so that it holds nobody up. Does nothing when it has none, so calling it again is harmless.
+// Must be called before the socket is freed.
+void LeaveAcceptOrder(const Socket* socket) EXCLUDES(acceptOrderMutex);
+
+// How many sockets have a number now: for tests.
+size_t AcceptOrderLength() EXCLUDES(acceptOrderMutex);

@@ -1,0 +1,152 @@
+#include "receiver/accept_order.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/wait_until.h"
+
+namespace {
+
+constexpr int32_t kDeadlineMs = 10'000;
+// Far longer than kAcceptOrderHoldMs: what has not happened by then is held without limit.
+constexpr int32_t kHeldMs = 300;
+static_assert(kHeldMs > 20 * kAcceptOrderHoldMs);
+
+// Sockets used only as the keys of the line; nothing is sent on them.
+class AcceptOrderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (Socket*& socket : sockets_) socket = CreateTcpSocket();
+        turnsMutex_ = CreateMutex();
+    }
+    void TearDown() override {
+        for (Thread* thread : threads_) {
+            WaitThread(thread);
+            ReleaseThread(thread);
+        }
+        for (Socket* socket : sockets_) {
+            LeaveAcceptOrder(socket);
+            FreeSocket(socket);
+        }
+        EXPECT_EQ(AcceptOrderLength(), 0u);
+    }
+
+    // Waits for the socket's turn on a thread of its own, notes it, and leaves.
+    void TakeTurnLater(int socket) {
+        threads_.push_back(CreateThread(TakeTurn, &turners_[socket]));
+        ASSERT_NE(threads_.back(), nullptr);
+    }
+
+    // The sockets that have had their turn, in order.
+    std::vector<int> Turns() {
+        LockMutex(turnsMutex_);
+        std::vector<int> turns = turns_;
+        UnlockMutex(turnsMutex_);
+        return turns;
+    }
+
+    bool WaitTurns(size_t count, int32_t timeoutMs = kDeadlineMs) {
+        return WaitUntil([&] { return Turns().size() >= count; }, timeoutMs);
+    }
+
+    struct Turner {
+        AcceptOrderTest* test;
+        int index;
+    };
+
+    static void* TakeTurn(void* argument) {
+        const auto* turner = static_cast<Turner*>(argument);
+        AcceptOrderTest* test = turner->test;
+        WaitAcceptTurn(test->sockets_[turner->index]);
+        LockMutex(test->turnsMutex_);
+        test->turns_.push_back(turner->index);
+        UnlockMutex(test->turnsMutex_);
+        LeaveAcceptOrder(test->sockets_[turner->index]);
+        return nullptr;
+    }
+
+    Socket* sockets_[3] = {};
+    Turner turners_[3] = {{this, 0}, {this, 1}, {this, 2}};
+    std::vector<Thread*> threads_;
+    Mutex* turnsMutex_ = nullptr;
+    std::vector<int> turns_;
+};
+
+TEST_F(AcceptOrderTest, FirstLinesThatHadComeTakeTheirTurnsInAcceptOrder) {
+    for (Socket* socket : sockets_) JoinAcceptOrder(socket);
+    for (Socket* socket : sockets_) ReportFirstLook(socket, true);
+    TakeTurnLater(2);
+    TakeTurnLater(1);
+    // The first one's thread is slow to come: the others wait for it however long.
+    EXPECT_FALSE(WaitTurns(1, kHeldMs));
+    TakeTurnLater(0);
+    ASSERT_TRUE(WaitTurns(3));
+    EXPECT_EQ(Turns(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(AcceptOrderTest, ASocketNotYetLookedAtHoldsTheNextUntilItsLook) {
+    JoinAcceptOrder(sockets_[0]);
+    JoinAcceptOrder(sockets_[1]);
+    ReportFirstLook(sockets_[1], true);
+    TakeTurnLater(1);
+    EXPECT_FALSE(WaitTurns(1, kHeldMs));
+    ReportFirstLook(sockets_[0], false);
+    // Without a line the first one holds the next only for a moment, then loses its place.
+    ASSERT_TRUE(WaitTurns(1));
+    EXPECT_EQ(Turns(), (std::vector<int>{1}));
+    EXPECT_EQ(AcceptOrderLength(), 0u);
+    // Its first lines, when they come, wait for nobody.
+    TakeTurnLater(0);
+    ASSERT_TRUE(WaitTurns(2));
+    EXPECT_EQ(Turns(), (std::vector<int>{1, 0}));
+}
+
+TEST_F(AcceptOrderTest, ALineThatComesWhileTheNextWaitsKeepsItsPlace) {
+    for (Socket* socket : sockets_) JoinAcceptOrder(socket);
+    ReportFirstLook(sockets_[0], true);
+    ReportFirstLook(sockets_[1], false);
+    ReportFirstLook(sockets_[2], true);
+    // The second one's line comes after its look, and its thread waits for its turn before the
+    // third one's does.
+    TakeTurnLater(1);
+    EXPECT_FALSE(WaitTurns(1, kHeldMs));
+    TakeTurnLater(2);
+    TakeTurnLater(0);
+    ASSERT_TRUE(WaitTurns(3));
+    EXPECT_EQ(Turns(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(AcceptOrderTest, ALateOneWaitsForThePromptOnesBeforeItButNotForLateOnes) {
+    for (Socket* socket : sockets_) JoinAcceptOrder(socket);
+    ReportFirstLook(sockets_[0], true);
+    ReportFirstLook(sockets_[1], false);
+    ReportFirstLook(sockets_[2], false);
+    // The third one's line has come since; the second one still has none.
+    TakeTurnLater(2);
+    EXPECT_FALSE(WaitTurns(1, kHeldMs));
+    TakeTurnLater(0);
+    ASSERT_TRUE(WaitTurns(2));
+    EXPECT_EQ(Turns(), (std::vector<int>{0, 2}));
+    TakeTurnLater(1);
+    ASSERT_TRUE(WaitTurns(3));
+    EXPECT_EQ(Turns(), (std::vector<int>{0, 2, 1}));
+}
+
+TEST_F(AcceptOrderTest, SocketsOutOfLineWaitForNobodyAndLeavingTwiceIsHarmless) {
+    JoinAcceptOrder(sockets_[0]);
+    // Never put in line: its thread was started by hand.
+    TakeTurnLater(2);
+    ASSERT_TRUE(WaitTurns(1));
+    // Left before its turn came, as a connection that ends without a line does.
+    JoinAcceptOrder(sockets_[1]);
+    LeaveAcceptOrder(sockets_[0]);
+    LeaveAcceptOrder(sockets_[0]);
+    ReportFirstLook(sockets_[1], true);
+    TakeTurnLater(1);
+    ASSERT_TRUE(WaitTurns(2));
+    EXPECT_EQ(Turns(), (std::vector<int>{2, 1}));
+}
+
+}  // namespace
