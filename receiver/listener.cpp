@@ -1,5 +1,6 @@
 #include "receiver/listener.h"
 
+#include <atomic>
 #include <list>
 
 #include "platform/clock.h"
@@ -19,6 +20,8 @@ namespace {
 
 // The handles of the running connection threads, oldest first.
 std::list<Thread*> connectionThreads GUARDED_BY(connectionThreadsMutex);
+
+std::atomic<int32_t> listeningPort{0};
 
 constexpr int32_t kCycleMs = 50;
 // Room for the connections of a burst that arrive within one cycle. With room for only a few,
@@ -70,6 +73,8 @@ void WaitConnections() EXCLUDES(connectionThreadsMutex) {
 
 }  // namespace
 
+int32_t ListeningPort() { return listeningPort.load(); }
+
 size_t ConnectionCount() {
     LockMutex(connectionThreadsMutex);
     const size_t count = connectionThreads.size();
@@ -84,6 +89,7 @@ void* ServerThread(void*) {
         FailStart(u"Couldn't bind to port " + IntText(serverPort) + u"!");
     }
     ListenSocket(listener, kBacklog);
+    listeningPort.store(SocketLocalPort(listener));
 
     for (;;) {
         for (int32_t accepts = 0; accepts < kAcceptsPerCycle; ++accepts) {
@@ -97,6 +103,7 @@ void* ServerThread(void*) {
     }
 
     WaitConnections();
+    listeningPort.store(0);
     FreeSocket(listener);
     return nullptr;
 }

@@ -1,11 +1,9 @@
 #include "receiver/testing/receiver_testing.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
 #include "receiver/listener.h"
 #include "receiver/quit_flag.h"
@@ -36,24 +34,11 @@ std::vector<Incoming> CollectIncoming(size_t count, int32_t timeoutMs) {
 
 TestListener StartListener(int32_t storedPort) {
     ResetReceiver();
-    const std::vector<int32_t> before = ListeningPorts();
     serverPort = storedPort;
     TestListener listener;
     listener.thread = CreateThread(ServerThread, nullptr);
     if (listener.thread == nullptr) return listener;
-    // The port it binds: the low 16 bits of the stored one, unless that is 0 and the system picks.
-    const auto bound = static_cast<int32_t>(static_cast<uint32_t>(storedPort) & 0xFFFFu);
-    WaitUntil(
-        [&] {
-            for (const int32_t port : ListeningPorts()) {
-                if ((bound == 0 || port == bound) &&
-                    std::find(before.begin(), before.end(), port) == before.end()) {
-                    listener.port = port;
-                }
-            }
-            return listener.port != 0;
-        },
-        10'000);
+    WaitUntil([&] { return (listener.port = ListeningPort()) != 0; }, 10'000);
     return listener;
 }
 
