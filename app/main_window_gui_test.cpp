@@ -17,7 +17,9 @@
 #include "platform/resolver.h"
 #include "platform/testing/scratch.h"
 #include "platform/testing/user_folder_redirect.h"
+#include "platform/testing/wait_until.h"
 #include "receiver/incoming.h"
+#include "receiver/quit_flag.h"
 
 namespace {
 
@@ -35,7 +37,13 @@ class MainWindowTest : public testing::Test {
         redirect_ = std::make_unique<UserFolderRedirect>(home.path());
         ASSERT_TRUE(OpenMainWindow());
     }
-    static void TearDownTestSuite() { redirect_.reset(); }
+    // The listener that start-up began ends first, so that the end of the test program tears
+    // nothing down under it.
+    static void TearDownTestSuite() {
+        QuitFlag(1);
+        EXPECT_TRUE(WaitUntil([] { return !ThreadRunning(serverThread); }, 10'000));
+        redirect_.reset();
+    }
 
     void SetUp() override { ClearMessages(); }
 

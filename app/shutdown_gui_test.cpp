@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "app/main_window.h"
 #include "app/shutdown.h"
@@ -69,38 +68,48 @@ testing::Matcher<const std::string&> Reported(const std::string& start, uint32_t
     return testing::MakeMatcher(new ReportIs(start, minMs, kDeadlineMs));
 }
 
+// Set in the environment of the child that runs the exit sequence. The child runs the test
+// again from its start, and ends the way the program does, without destructors: it uses the
+// folder that the test has redirected the user's folder to, and makes and changes nothing that
+// would need undoing.
+constexpr char kChildVariable[] = "HARKENWIRE_SHUTDOWN_CHILD";
+
 class ShutdownTest : public testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        std::filesystem::create_directory(home_.path() + "/Harkenwire");
-        ASSERT_TRUE(WriteFileBytes(settingsFile(), "0\r\n10\r\n20\r\n400\r\n300\r\n0\r\n"));
+        if (std::getenv(kChildVariable) != nullptr) return;
+        home_ = std::make_unique<ScratchFolder>();
+        std::filesystem::create_directory(home_->path() + "/Harkenwire");
+        // Seven lines: the six that a save writes show that it happened.
+        ASSERT_TRUE(
+            WriteFileBytes(settingsFile(), "0\r\n10\r\n20\r\n400\r\n300\r\n0\r\nextra\r\n"));
+        redirect_ = std::make_unique<UserFolderRedirect>(home_->path());
+        SetEnvironment(kChildVariable, "1");
     }
 
-    std::string settingsFile() const { return home_.path() + "/Harkenwire/Harkenwire.txt"; }
+    void TearDown() override {
+        SetEnvironment(kChildVariable, nullptr);
+        redirect_.reset();
+    }
+
+    std::string settingsFile() const { return home_->path() + "/Harkenwire/Harkenwire.txt"; }
+
+    // The lines of the settings file.
+    size_t SavedLines() const {
+        const std::string saved = ReadFileBytes(settingsFile());
+        return static_cast<size_t>(std::count(saved.begin(), saved.end(), '\n'));
+    }
 
     // In the child: opens the window as start-up does, then runs the exit sequence.
     // With an idle client, a connection thread waits for a line that never comes, so the
     // listener cannot finish its final wait.
     void OpenAndShutDown(bool idleClient) {
-        const UserFolderRedirect redirect(home_.path());
-        // Where the system names no owner of a listening socket (Wine), the listener's is the
-        // one that was not there before.
-        const std::vector<int32_t> before = ListeningPorts();
         if (!OpenMainWindow()) std::abort();
         AddText(textArea, u"before");
-        int32_t port = 0;
-        const auto listening = [&] {
-            for (int32_t candidate : ListeningPorts()) {
-                if (std::find(before.begin(), before.end(), candidate) == before.end()) {
-                    port = candidate;
-                }
-            }
-            return port != 0;
-        };
-        if (!WaitUntil(listening, 5000)) std::abort();
+        if (!WaitUntil([] { return ListeningPort() != 0; }, 5000)) std::abort();
         if (idleClient) {
-            client_ = std::make_unique<LoopbackClient>(port);
+            client_ = std::make_unique<LoopbackClient>(ListeningPort());
             const bool accepted = WaitUntil([] { return ConnectionCount() > 0; }, 5000);
             if (!client_->Connected() || !accepted) std::abort();
         }
@@ -109,8 +118,10 @@ class ShutdownTest : public testing::Test {
         Shutdown();
     }
 
-    ScratchFolder home_;
-    std::unique_ptr<LoopbackClient> client_;  // Open until the process ends.
+    // The parent's; the child has none.
+    std::unique_ptr<ScratchFolder> home_;
+    std::unique_ptr<UserFolderRedirect> redirect_;
+    std::unique_ptr<LoopbackClient> client_;  // The child's, open until the process ends.
 };
 
 TEST_F(ShutdownTest, WithoutConnectionsEndsAsSoonAsTheListenerHasWithStatusZero) {
@@ -118,6 +129,7 @@ TEST_F(ShutdownTest, WithoutConnectionsEndsAsSoonAsTheListenerHasWithStatusZero)
     EXPECT_EXIT(OpenAndShutDown(false), testing::ExitedWithCode(0),
                 Reported("text=<before\nExiting...\n> listener=ended elapsed=", 0));
     EXPECT_EQ(ReadFileBytes(settingsFile()).substr(0, 3), "0\r\n");
+    EXPECT_EQ(SavedLines(), 6u);
 }
 
 TEST_F(ShutdownTest, AnIdleConnectionDelaysTheEndByTheBoundOnly) {
@@ -125,8 +137,7 @@ TEST_F(ShutdownTest, AnIdleConnectionDelaysTheEndByTheBoundOnly) {
     EXPECT_EXIT(OpenAndShutDown(true), testing::ExitedWithCode(0),
                 Reported("text=<before\nExiting...\n> listener=running elapsed=", kExitWaitMs));
     // The settings are saved all the same.
-    const std::string saved = ReadFileBytes(settingsFile());
-    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 6);
+    EXPECT_EQ(SavedLines(), 6u);
 }
 
 }  // namespace

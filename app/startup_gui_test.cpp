@@ -12,6 +12,8 @@
 #include "platform/gui/testing/rect.h"
 #include "platform/testing/scratch.h"
 #include "platform/testing/user_folder_redirect.h"
+#include "platform/testing/wait_until.h"
+#include "receiver/quit_flag.h"
 
 namespace {
 
@@ -36,6 +38,11 @@ TEST(StartUp, AClientAreaLowerThanTheButtonRowLaysOutRightOnceEnlarged) {
         EXPECT_EQ(Placed(clearButton), (Rect{0, h - 40, split, 40}));
         EXPECT_EQ(Placed(exitButton), (Rect{split, h - 40, w - w0 % 2 - split, 40}));
     }
+
+    // The listener that start-up began ends first, so that the end of the test program tears
+    // nothing down under it.
+    QuitFlag(1);
+    EXPECT_TRUE(WaitUntil([] { return !ThreadRunning(serverThread); }, 10'000));
 }
 
 }  // namespace

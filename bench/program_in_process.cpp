@@ -36,15 +36,8 @@ int32_t StartProgram() {
 }
 
 int32_t ListenerPort() {
-    int32_t port = 0;
-    WaitUntil(
-        [&port] {
-            const std::vector<int32_t> ports = ListeningPorts();
-            if (!ports.empty()) port = ports.front();
-            return port != 0;
-        },
-        kListenerWaitMs);
-    return port;
+    WaitUntil([] { return ::ListeningPort() != 0; }, kListenerWaitMs);
+    return ::ListeningPort();
 }
 
 bool WaitConnectionThreads(size_t count, int32_t timeoutMs) {

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/socket.h"
+#include "platform/testing/listening_socket.h"
+#include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
 #include "platform/thread.h"
 
@@ -34,7 +37,43 @@ void ReportAtExit() { Report("[atexit handler]"); }
 
 void* EndFromThread(void*) { EndProcess(); }
 
-enum class Caller { MainThread, OneWorker, TwoWorkersAtOnce };
+// The accepted end of a connection whose peer never sends, read by a thread of its own.
+Socket* idleConnection = nullptr;
+
+// Reports whether the idle connection's socket is still the system's.
+void ReportIdleConnection() {
+    Report(SocketLocalPort(idleConnection) != 0 ? "[connection open]" : "[connection closed]");
+}
+
+void* ReceiveForever(void* socket) {
+    char byte = 0;
+    ReceiveSocket(static_cast<Socket*>(socket), &byte, 1);
+    Report("[reader woke]");
+    return nullptr;
+}
+
+// Opens a connection over loopback whose accepted end a thread is left reading from; false
+// when it cannot.
+bool LeaveAReaderWaiting() {
+    Socket* listener = ListeningSocket(0);
+    if (listener == nullptr) return false;
+    static LoopbackClient* const client = new LoopbackClient(SocketLocalPort(listener));
+    idleConnection = AcceptWithin(listener, 10'000);
+    return client->Connected() && idleConnection != nullptr &&
+           CreateThread(ReceiveForever, idleConnection) != nullptr;
+}
+
+void* ReturnAtOnce(void*) { return nullptr; }
+
+// Keeps starting threads that end at once, so that some thread is always ending.
+void* StartShortThreads(void*) {
+    for (;;) {
+        Thread* thread = CreateThread(ReturnAtOnce, nullptr);
+        if (thread != nullptr) ReleaseThread(thread);
+    }
+}
+
+enum class Caller { MainThread, OneWorker, TwoWorkersAtOnce, ReaderWaiting, ThreadsEnding };
 
 // Runs EndProcess in a child the way caller says, with a line left in stdout's buffer, and
 // returns the child's wait status; what the child reported is put in report.
@@ -52,6 +91,17 @@ int RunEndInChild(Caller caller, std::string& report) {
         std::atexit(ReportAtExit);
         std::printf("[buffered output]");
         if (caller == Caller::MainThread) EndProcess();
+        if (caller == Caller::ReaderWaiting) {
+            InitProcess();
+            AtProcessEnd(ReportIdleConnection);
+            if (!LeaveAReaderWaiting()) Report("[no connection]");
+            EndProcess();
+        }
+        if (caller == Caller::ThreadsEnding) {
+            for (int i = 0; i < 4; ++i) CreateThread(StartShortThreads, nullptr);
+            usleep(20'000);
+            EndProcess();
+        }
         CreateThread(EndFromThread, nullptr);
         if (caller == Caller::TwoWorkersAtOnce) CreateThread(EndFromThread, nullptr);
         // The main thread stays busy, as the window system's thread does, until the end.
@@ -83,6 +133,23 @@ TEST(Process, EndExitsWithZeroRunsQuickExitHandlersAndFlushesButNoDestructors) {
         EXPECT_NE(report.find("[quick-exit handler]"), std::string::npos) << report;
         EXPECT_EQ(report.find("[destructor]"), std::string::npos) << report;
         EXPECT_EQ(report.find("[atexit handler]"), std::string::npos) << report;
+    }
+}
+
+TEST(Process, EndClosesNoSocketUnderItsReader) {
+    std::string report;
+    const int status = RunEndInChild(Caller::ReaderWaiting, report);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(report, "[buffered output][connection open][quick-exit handler]");
+}
+
+TEST(Process, EndsWithZeroWhileThreadsAreEnding) {
+    for (int child = 0; child < 10; ++child) {
+        std::string report;
+        const int status = RunEndInChild(Caller::ThreadsEnding, report);
+        ASSERT_TRUE(WIFEXITED(status)) << "child " << child << ": status " << status;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "child " << child << ": " << report;
     }
 }
 

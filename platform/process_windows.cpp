@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -24,19 +23,15 @@ EndHandlers& TheEndHandlers() {
     return *handlers;
 }
 
-// Undoes InitProcess; runs once, at whichever process end comes.
-void CleanUpProcess() { WSACleanup(); }
-
 }  // namespace
 
 void InitProcess() {
     // Winsock needs starting before the first socket. Sockets are handles with no per-process
     // limit that a thousand would reach, and a send on a closed socket is an error already, so
-    // nothing else is needed for them.
+    // nothing else is needed for them. Nothing cleans it up: a reader may still be blocked in
+    // a receive when the process ends, and a clean-up would close its socket under it.
     WSADATA details{};
     WSAStartup(MAKEWORD(2, 2), &details);
-    AtProcessEnd(CleanUpProcess);
-    std::atexit(CleanUpProcess);
 }
 
 void AtProcessEnd(void (*handler)()) {
@@ -60,7 +55,13 @@ void EndProcess() {
         handlers = end.handlers;
     }
     for (auto handler = handlers.rbegin(); handler != handlers.rend(); ++handler) (*handler)();
-    // ExitProcess stops the other threads and ends the process without the static destructors
-    // and std::atexit handlers, which only a return from main or exit() runs.
-    ExitProcess(0);
+    // Not ExitProcess: it stops the other threads wherever they are and then runs every
+    // library's detach code under the loader lock, which deadlocks when a stopped thread held a
+    // lock that the detach code takes; a connection thread that is just ending holds such locks
+    // (under Wine the process then hangs until the system kills it). TerminateProcess runs no
+    // code of any library and no static destructor or std::atexit handler; what the program
+    // needs done at the end has been done above.
+    TerminateProcess(GetCurrentProcess(), 0);
+    // TerminateProcess does not return for the calling process; this satisfies [[noreturn]].
+    for (;;) Sleep(INFINITE);
 }

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "platform/process.h"
+#include "platform/socket.h"
+#include "platform/testing/listening_socket.h"
+#include "platform/testing/socket_client.h"
 #include "platform/thread.h"
 
 namespace {
@@ -40,18 +43,68 @@ void ReportSockets() {
     if (probe != INVALID_SOCKET) closesocket(probe);
 }
 
+// The accepted end of a connection whose peer never sends, read by a thread of its own.
+Socket* idleConnection = nullptr;
+
+// Reports whether the idle connection's socket is still the system's.
+void ReportIdleConnection() {
+    Report(SocketLocalPort(idleConnection) != 0 ? "[connection open]" : "[connection closed]");
+}
+
+void* ReceiveForever(void* socket) {
+    char byte = 0;
+    ReceiveSocket(static_cast<Socket*>(socket), &byte, 1);
+    Report("[reader woke]");
+    return nullptr;
+}
+
+// Opens a connection over loopback whose accepted end a thread is left reading from; false
+// when it cannot.
+bool LeaveAReaderWaiting() {
+    Socket* listener = ListeningSocket(0);
+    if (listener == nullptr) return false;
+    static LoopbackClient* const client = new LoopbackClient(SocketLocalPort(listener));
+    idleConnection = AcceptWithin(listener, 10'000);
+    return client->Connected() && idleConnection != nullptr &&
+           CreateThread(ReceiveForever, idleConnection) != nullptr;
+}
+
 void* EndFromThread(void*) { EndProcess(); }
+
+void* ReturnAtOnce(void*) { return nullptr; }
+
+// Keeps starting threads that end at once, so that some thread is always ending.
+void* StartShortThreads(void*) {
+    for (;;) {
+        Thread* thread = CreateThread(ReturnAtOnce, nullptr);
+        if (thread != nullptr) ReleaseThread(thread);
+    }
+}
+
+// Keeps writing to a stream of the C runtime, so that its lock is often held.
+void* WriteForever(void* stream) {
+    for (;;) std::fprintf(static_cast<FILE*>(stream), "a line of no interest\n");
+}
 
 // The child's part: ends the way the variable says, with a line left in stdout's buffer.
 void RunAsChild(const std::string& caller) {
     static char buffer[256];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     if (caller == "init") {
-        // Registered first, so it runs last: after the clean-up that InitProcess registers.
+        // Registered first, so they run last: after anything that InitProcess registers.
         AtProcessEnd(ReportSockets);
+        AtProcessEnd(ReportIdleConnection);
         ReportSockets();
         InitProcess();
         ReportSockets();
+        if (!LeaveAReaderWaiting()) Report("[no connection]");
+        EndProcess();
+    }
+    if (caller == "busy") {
+        FILE* sink = std::fopen("NUL", "w");
+        for (int i = 0; i < 2; ++i) CreateThread(StartShortThreads, nullptr);
+        for (int i = 0; i < 2; ++i) CreateThread(WriteForever, sink);
+        Sleep(20);
         EndProcess();
     }
     AtProcessEnd(ReportEndHandler);
@@ -124,10 +177,17 @@ TEST(Process, EndExitsWithZeroRunsEndHandlersAndFlushesButNoDestructors) {
     }
 }
 
-TEST(Process, InitStartsTheSocketsLayerAndTheEndCleansItUp) {
+TEST(Process, InitStartsTheSocketsLayerAndTheEndClosesNoSocketUnderItsReader) {
     std::string report;
     EXPECT_EQ(RunEndInChild("init", report), 0u);
-    EXPECT_EQ(report, "[no sockets][sockets][no sockets]");
+    EXPECT_EQ(report, "[no sockets][sockets][connection open][sockets]");
+}
+
+TEST(Process, EndsWithZeroWhileThreadsAreEnding) {
+    for (int child = 0; child < 10; ++child) {
+        std::string report;
+        ASSERT_EQ(RunEndInChild("busy", report), 0u) << "child " << child << ": " << report;
+    }
 }
 
 }  // namespace

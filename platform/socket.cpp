@@ -10,6 +10,11 @@ void Socket::Close() {
     seenUnread = 0;
 }
 
+void Socket::Forget() {
+    handle = kNoSocket;
+    seenUnread = 0;
+}
+
 Socket* AdoptSocket(intptr_t handle, int32_t remoteIp) {
     auto socket = std::make_unique<Socket>();
     socket->handle = handle;
@@ -20,7 +25,8 @@ Socket* AdoptSocket(intptr_t handle, int32_t remoteIp) {
 int32_t SocketRemoteIp(const Socket* socket) { return socket->remoteIp; }
 
 bool SocketReadable(Socket* socket, int32_t timeoutMs) {
-    return socket->handle != kNoSocket && SystemSocketReadable(socket->handle, timeoutMs) == 1;
+    return socket->handle != kNoSocket &&
+           SystemSocketReadable(socket->handle, timeoutMs) == Readiness::Ready;
 }
 
 int32_t ReceiveSocket(Socket* socket, char* buffer, int32_t count) {
@@ -43,7 +49,16 @@ bool SocketConnected(Socket* socket) {
     // Waiting bytes make the socket readable with something to read: alive, as the system
     // would say.
     if (socket->seenUnread > 0) return true;
-    if (SystemSocketReadable(socket->handle, 0) != 1) return true;
+    switch (SystemSocketReadable(socket->handle, 0)) {
+        case Readiness::NotReady:
+        case Readiness::Failed:
+            return true;
+        case Readiness::Gone:
+            socket->Forget();
+            return false;
+        case Readiness::Ready:
+            break;
+    }
     if (SocketReadAvail(socket) > 0) return true;
     socket->Close();
     return false;

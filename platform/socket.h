@@ -57,7 +57,9 @@ int32_t PeekSocket(Socket* socket, char* buffer, int32_t count);
 
 // The liveness test; never blocks. A closed socket is dead. A socket that is not readable now
 // (or whose readiness test fails), or that has bytes to read, is alive. A readable socket with
-// nothing to read has been closed by its peer or has failed: it is closed now, and is dead.
+// nothing to read has been closed by its peer or has failed: it is closed now, and is dead. A
+// socket whose system socket something else has closed is dead and counts as closed, and its
+// handle is never closed again.
 bool SocketConnected(Socket* socket);
 
 // Closes the system's socket; the handle stays valid and counts as closed. Closing a closed

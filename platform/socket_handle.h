@@ -26,6 +26,9 @@ struct Socket {
 
     // Closes the system's socket, if any; the handle becomes kNoSocket.
     void Close();
+    // Lets go of a handle that something else has closed, without closing it: the number may
+    // name another socket or file by now. The handle becomes kNoSocket.
+    void Forget();
 };
 
 // Returns a new socket that owns handle and knows its peer's address (0 for none).
@@ -34,9 +37,16 @@ Socket* AdoptSocket(intptr_t handle, int32_t remoteIp);
 // Each system's part. Closes the system's socket of handle.
 void CloseSystemSocket(intptr_t handle);
 
-// Each system's part. Returns the readiness of handle for reading, waiting up to timeoutMs
-// (none when negative): 1 when ready, 0 when not, -1 when the test failed.
-int SystemSocketReadable(intptr_t handle, int32_t timeoutMs);
+// What a test of a handle's readiness for reading found.
+enum class Readiness {
+    Ready,     // Bytes, the peer's close or an error wait to be read.
+    NotReady,  // Nothing yet.
+    Failed,    // The test itself failed; nothing is known of the socket.
+    Gone,      // The handle names no socket of the system's: something else has closed it.
+};
+
+// Each system's part. Tests handle for reading, waiting up to timeoutMs (none when negative).
+Readiness SystemSocketReadable(intptr_t handle, int32_t timeoutMs);
 
 // Each system's part. Receives up to count bytes into buffer, or with peek only looks at them:
 // the bytes received, 0 at the peer's orderly close, -1 on error.

@@ -23,9 +23,13 @@ void CloseSystemSocket(intptr_t handle) {
     ::close(static_cast<int>(handle));
 }
 
-int SystemSocketReadable(intptr_t handle, int32_t timeoutMs) {
+Readiness SystemSocketReadable(intptr_t handle, int32_t timeoutMs) {
     pollfd entry{static_cast<int>(handle), POLLIN, 0};
-    return ::poll(&entry, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    const int ready = ::poll(&entry, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    if (ready < 0) return Readiness::Failed;
+    if (ready == 0) return Readiness::NotReady;
+    // poll reports a descriptor that is not open as ready, with POLLNVAL.
+    return (entry.revents & POLLNVAL) != 0 ? Readiness::Gone : Readiness::Ready;
 }
 
 int32_t SystemReceive(intptr_t handle, char* buffer, int32_t count, bool peek) {

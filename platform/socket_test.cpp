@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/socket_handle.h"
 #include "platform/testing/listening_socket.h"
 #include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
@@ -81,6 +82,28 @@ TEST(Socket, AClosedSocketFailsEveryOperationQuietly) {
     EXPECT_EQ(SocketLocalPort(socket), 0);
     FreeSocket(socket);
     FreeSocket(nullptr);
+}
+
+TEST_F(SocketTest, ASocketClosedUnderItsOwnerIsDeadAndNeverClosedAgain) {
+    LoopbackClient client(port_);
+    Socket* accepted = Accept();
+    ASSERT_NE(accepted, nullptr);
+    // Something else closes the system's socket, as a clean-up of the whole sockets layer would.
+    CloseSystemSocket(accepted->handle);
+    EXPECT_FALSE(SocketConnected(accepted));
+    char byte = 0;
+    EXPECT_EQ(ReceiveSocket(accepted, &byte, 1), -1);
+
+    // The next socket the system makes may get the same handle; the first one's end leaves it.
+    Socket* next = ListeningSocket(0);
+    ASSERT_NE(next, nullptr);
+    const int32_t nextPort = SocketLocalPort(next);
+    ASSERT_NE(nextPort, 0);
+    EXPECT_FALSE(SocketConnected(accepted));
+    CloseSocket(accepted);
+    FreeSocket(accepted);
+    EXPECT_EQ(SocketLocalPort(next), nextPort);
+    FreeSocket(next);
 }
 
 enum class Peer { Idle, Sends, SendsThenCloses, Closes, Resets };

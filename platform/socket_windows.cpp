@@ -21,7 +21,7 @@ void KeepFromChildren(SOCKET handle) {
 
 void CloseSystemSocket(intptr_t handle) { ::closesocket(Handle(handle)); }
 
-int SystemSocketReadable(intptr_t handle, int32_t timeoutMs) {
+Readiness SystemSocketReadable(intptr_t handle, int32_t timeoutMs) {
     // select takes one socket here, so its limit of 64 per set is never reached.
     fd_set readable;
     FD_ZERO(&readable);
@@ -29,7 +29,9 @@ int SystemSocketReadable(intptr_t handle, int32_t timeoutMs) {
     const int32_t wait = timeoutMs < 0 ? 0 : timeoutMs;
     timeval timeout{wait / 1000, (wait % 1000) * 1000};
     const int ready = ::select(0, &readable, nullptr, nullptr, &timeout);
-    return ready == SOCKET_ERROR ? -1 : ready;
+    if (ready != SOCKET_ERROR) return ready > 0 ? Readiness::Ready : Readiness::NotReady;
+    const int error = ::WSAGetLastError();
+    return error == WSAENOTSOCK || error == WSANOTINITIALISED ? Readiness::Gone : Readiness::Failed;
 }
 
 int32_t SystemReceive(intptr_t handle, char* buffer, int32_t count, bool peek) {

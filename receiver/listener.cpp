@@ -23,6 +23,8 @@ namespace {
 // The handles of the running connection threads, oldest first.
 std::list<Thread*> connectionThreads GUARDED_BY(connectionThreadsMutex);
 
+std::atomic<int32_t> listeningPort{0};
+
 // How long the listener waits before it tries again after an accept failed although a
 // connection was waiting (for example, for want of a descriptor), and how often it looks at the
 // quit flag when the system gives it no wake-up.
@@ -113,6 +115,8 @@ void WaitConnections() EXCLUDES(connectionThreadsMutex) {
 
 }  // namespace
 
+int32_t ListeningPort() { return listeningPort.load(); }
+
 size_t ConnectionCount() {
     LockMutex(connectionThreadsMutex);
     const size_t count = connectionThreads.size();
@@ -131,6 +135,7 @@ void* ServerThread(void*) {
         FailStart(u"Couldn't bind to port " + IntText(serverPort) + u"!");
     }
     ListenSocket(listener, kBacklog);
+    listeningPort.store(SocketLocalPort(listener));
 
     SocketWake* const wake = ListenerWake();
     // After an accept failed although a connection was waiting (for example, for want of a
@@ -156,6 +161,7 @@ void* ServerThread(void*) {
     }
 
     WaitConnections();
+    listeningPort.store(0);
     FreeSocket(listener);
     return nullptr;
 }

@@ -33,6 +33,11 @@ extern Mutex* connectionThreadsMutex;
 // Returns how many connection threads the registry holds now. Any thread.
 size_t ConnectionCount() EXCLUDES(connectionThreadsMutex);
 
+// Returns the port that the listener's socket is bound to: 0 before it is bound and once it is
+// closed. Any thread. The program shows it nowhere; what drives the listener from outside finds
+// it here, since the system's table of listening sockets may not tell which process owns one.
+int32_t ListeningPort();
+
 // Thread entry of the listener; ignores its argument and returns null. Binds serverPort on
 // every IPv4 interface, accepts until the quit flag is set, then waits for every connection
 // thread to end. When the socket cannot be created or bound it shows a serious notification

@@ -21,7 +21,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/gadgets.h"
 #include "platform/gui/raise_event.h"
-#include "platform/testing/socket_client.h"
+#include "receiver/listener.h"
 #include "stress/checker.h"
 #include "stress/figures.h"
 #include "stress/peers.h"
@@ -138,9 +138,9 @@ void Tick() {
     const ThreadTimes times = ThisThreadTimes();
     const uint32_t now = MilliSecs();
     if (phase == Phase::FindingPort) {
-        const std::vector<int32_t> ports = ListeningPorts();
-        if (!ports.empty()) {
-            programPort.store(ports.front());
+        const int32_t port = ListeningPort();
+        if (port != 0) {
+            programPort.store(port);
             phase = Phase::Running;
             baselineKiB = ResidentKiB();
             startedAt = now;

@@ -2,9 +2,11 @@
 users, the entry in the list of installed programs, the program started from its Start-menu
 shortcut's target, and a silent uninstall that leaves the user's settings."""
 
+import contextlib
 import os
 import re
 import shlex
+import shutil
 
 from harness.case import ProgramTest
 from harness.desktop import wait_until
@@ -39,16 +41,46 @@ class InstallTest(ProgramTest):
     def entry(self, root):
         return self.prefix.registry_values(rf"{root}\{UNINSTALL_KEY}", self.probe.env)
 
+    @contextlib.contextmanager
+    def installed(self, options, root, menu):
+        """Installs silently with `options`; afterwards takes away whatever of the install is
+        left, however the case ended, so that the next case starts from a prefix without it."""
+        try:
+            self.prefix.run([self.installer, "/S", *options], self.probe.env, timeout=120)
+            yield
+        finally:
+            self.remove_leftovers(root, menu)
+
+    def remove_leftovers(self, root, menu):
+        """The uninstall of a case that failed before its own: by the uninstaller, and where
+        that fails too, by hand."""
+        entry = self.entry(root)
+        if entry is None:
+            return
+        self.program.stop()  # A running copy would keep its files.
+        try:
+            self.prefix.run(shlex.split(entry["QuietUninstallString"][1]), self.probe.env,
+                            check=False)
+            wait_until(lambda: self.entry(root) is None, UNINSTALL_TIMEOUT,
+                       "uninstaller removes the entry")
+        except (KeyError, AssertionError):
+            self.prefix.run(["reg", "delete", rf"{root}\{UNINSTALL_KEY}", "/f"],
+                            self.probe.env, check=False)
+            if "InstallLocation" in entry:
+                shutil.rmtree(self.prefix.unix_path(entry["InstallLocation"][1]),
+                              ignore_errors=True)
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(self.start_menu(menu))
+
     def test_install_run_and_uninstall(self):
         version = re.fullmatch(r"harkenwire-(.+)-setup\.exe",
                                os.path.basename(self.installer)).group(1)
         self.assertEqual(self.probe.version(self.installer)["ProductVersion"], version)
         for who, options, root, other_root, menu in cases:
-            with self.subTest(who):
+            with self.subTest(who), self.installed(options, root, menu):
                 self.new_program()
                 settings = settings_bytes(self.port, 100, 50, 480, 640, 0)
                 self.program.write_settings(settings)
-                self.prefix.run([self.installer, "/S", *options], self.probe.env, timeout=120)
 
                 entry = self.entry(root)
                 self.assertIsNotNone(entry, f"no entry under {root}")

@@ -28,8 +28,7 @@ struct TestListener {
 };
 
 // Resets the receiver, sets serverPort to storedPort, starts ServerThread and waits until it
-// listens (at most 10 s). It tells its port from other processes' by a connection that it makes,
-// which has ended again on return.
+// listens (at most 10 s), which the listener tells by its port (ListeningPort).
 TestListener StartListener(int32_t storedPort);
 
 // Sets the quit flag and waits at most timeoutMs for the listener to end. Returns whether it
