@@ -6,13 +6,15 @@
 // connection has a thread of its own, and the threads of connections accepted close together
 // would otherwise reach the queue in whatever order the system runs them. So the listener gives
 // every connection a number as it accepts it, before it starts the connection's thread, and the
-// thread looks at its socket before it reads: a connection whose first line had ended by then is
-// prompt, one that had sent nothing or only part of a line is late. A connection's first lines
-// go into the queue after those of every prompt connection accepted before it, and of every one
-// whose thread has not looked yet. A prompt connection's first lines also wait for the late ones
-// accepted before it: for those whose first lines have come meanwhile until they are queued,
-// and for the others kAcceptOrderHoldMs at most, counted from the later of their look and the
-// start of the wait; then those lose their place. Late connections do not wait for each other.
+// thread looks at its socket before it reads, waiting a few milliseconds for the peer's first
+// bytes (the listener accepts a connection the moment it is made, often before its sender has
+// had time to send): a connection whose first line had ended by then is prompt, one that had sent
+// nothing or only part of a line is late. A connection's first lines go into the queue after those
+// of every prompt connection accepted before it, and of every one whose thread has not looked yet.
+// A prompt connection's first lines also wait for the late ones accepted before it: for those whose
+// first lines have come meanwhile until they are queued, and for the others kAcceptOrderHoldMs at
+// most, counted from the later of their look and the start of the wait; then those lose their
+// place. Late connections do not wait for each other.
 //
 // So a connection that has sent nothing, or only part of a line, holds the others up for a
 // moment at most; one whose line had come keeps its place however late its thread runs; and one

@@ -13,11 +13,15 @@ namespace {
 
 // How much of what has arrived the first look searches for the end of a line.
 constexpr int32_t kFirstLookBytes = 8 * 1024;
+// How long the first look waits for the peer's first bytes. The listener accepts a connection
+// the moment it is made, often before the peer has had time to send the line that it sends at
+// once; without this wait such a connection would count as late.
+constexpr int32_t kFirstLookWaitMs = 5;
 
-// Whether a line has ended in what the peer has sent so far; peeks, taking nothing, and never
-// waits.
+// Whether a line has ended in what the peer has sent so far, waiting kFirstLookWaitMs at most
+// for its first bytes; peeks, taking nothing.
 bool FirstLineEnded(Socket* socket) {
-    if (!SocketReadable(socket, 0)) return false;
+    if (!SocketReadable(socket, kFirstLookWaitMs)) return false;
     const int32_t available = std::min(SocketReadAvail(socket), kFirstLookBytes);
     if (available <= 0) return false;  // The peer has closed, or the connection failed.
     // On the heap: kept on the stack, it would make every idle connection's thread keep more of
