@@ -59,16 +59,15 @@ class ProgramTest(unittest.TestCase):
             self.skipTest(f"port {DEFAULT_PORT} is in use on this machine")
         self.port = DEFAULT_PORT
 
-    def start(self, settings=None, on_screen=True, **options):
+    def start(self, settings=None, **options):
         """Writes the settings file, starts the program (with the driver's options) and returns
         its main window's outer Rect once it has settled. `settings`: the file's bytes; None
-        for this test's port and the default window; False for no file at all. A window wholly
-        off the screen needs `on_screen` false."""
+        for this test's port and the default window; False for no file at all."""
         if settings is None:
             settings = settings_bytes(self.port)
         self.program.write_settings(settings if settings is not False else None)
         self.program.start(**options)
-        return self.program.wait_main_window(on_screen=on_screen)
+        return self.program.wait_main_window()
 
     def restart(self):
         """Exits through "Exit" and starts again with the file saved; returns (the saved

@@ -56,9 +56,9 @@ class Program(abc.ABC):
         """Starts the program; returns self. Does not wait for its window."""
 
     @abc.abstractmethod
-    def wait_main_window(self, timeout=None, on_screen=True):
-        """Waits until the main window is shown and at rest; returns its outer Rect. A window
-        wholly off the screen (`on_screen` false) may never be mapped on X."""
+    def wait_main_window(self, timeout=None):
+        """Waits until the main window is shown, framed on X and at rest; returns its outer
+        Rect."""
 
     @abc.abstractmethod
     def window_state(self):

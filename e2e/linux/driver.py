@@ -66,8 +66,7 @@ class LinuxProgram(Program):
 
     # ---- windows ----------------------------------------------------------------------------
 
-    def wait_main_window(self, timeout=None, on_screen=True):
-        """Qt maps the main window wherever it is, so `on_screen` changes nothing here."""
+    def wait_main_window(self, timeout=None):
         self.wait_x_window(self.start_timeout if timeout is None else timeout)
         return self.wait_steady()
 

@@ -57,16 +57,16 @@ class GeometryTest(ProgramTest):
     def test_numbers_beyond_the_window_systems_range_are_brought_into_it(self):
         huge = 2147483000
         screen_width, screen_height = self.desktop.size
-        # (what, the rectangle asked for, where the window goes)
+        # (what, the rectangle asked for, where the window stays; None for a place off the
+        # screen, which opens on it)
         cases = [
             ("a size near 2^31", (10, 10, huge, huge), (10, 10)),
-            ("a place near 2^31", (huge, -huge, 480, 640), (32767, -32767)),
+            ("a place near 2^31", (huge, -huge, 480, 640), None),
         ]
         for what, asked, place in cases:
             with self.subTest(what):
                 self.new_program()
-                on_screen = place[0] < screen_width
-                window = self.start(settings_bytes(self.port, *asked, 0), on_screen)
+                window = self.start(settings_bytes(self.port, *asked, 0))
                 self.assertLessEqual(window.width, screen_width)
                 self.assertLessEqual(window.height, screen_height)
                 # The window still closes on request, and the file holds numbers in range.
@@ -76,8 +76,12 @@ class GeometryTest(ProgramTest):
                 numbers = [int(line) for line in saved.split(b"\r\n")[:-1]]
                 self.assertEqual(len(numbers), 6, saved)
                 # A window on the screen stays where it was put.
-                if on_screen and self.program.window_manager_is_the_systems:
+                if place is not None and self.program.window_manager_is_the_systems:
                     self.assertEqual(tuple(numbers[1:3]), place)
+                # Any window opened on the screen, where the user can reach it.
+                self.assertTrue(numbers[1] < screen_width and numbers[1] + numbers[3] > 0 and
+                                numbers[2] < screen_height and numbers[2] + numbers[4] > 0,
+                                saved)
                 self.assertTrue(all(abs(value) <= 32767 for value in numbers[1:3]), saved)
                 self.assertLessEqual(numbers[3], screen_width)
                 self.assertLessEqual(numbers[4], screen_height)

@@ -73,9 +73,7 @@ class WindowsProgram(Program):
                 return window
         return None
 
-    def wait_main_window(self, timeout=None, on_screen=True):
-        """A window wholly off the screen is never mapped on X by Wine, so without `on_screen`
-        only Windows' view of it is awaited."""
+    def wait_main_window(self, timeout=None):
         timeout = self.start_timeout if timeout is None else timeout
 
         def find():
@@ -86,8 +84,7 @@ class WindowsProgram(Program):
             return mains[0] if len(mains) == 1 else None
 
         self.hwnd = wait_until(find, timeout, "main window appears", interval=0.2)["hwnd"]
-        if on_screen:
-            self.wait_x_window(timeout)
+        self.wait_x_window(timeout)
         return self.wait_steady()
 
     def window_state(self):
