@@ -43,7 +43,7 @@ bool WaitSocketOrWake(Socket* socket, SocketWake* wake, int32_t timeoutMs) {
     if (withSocket) WSAEventSelect(handle, nullptr, 0);
     if (woken == WAIT_OBJECT_0) {
         // The wake-up taken; the socket may be ready as well.
-        return withSocket && SystemSocketReadable(socket->handle, 0) == 1;
+        return withSocket && SystemSocketReadable(socket->handle, 0) == Readiness::Ready;
     }
     return woken == WAIT_OBJECT_0 + 1;
 }
