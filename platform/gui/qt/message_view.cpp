@@ -29,33 +29,33 @@ QString ToQ(const std::u16string& text) {
                    static_cast<qsizetype>(text.size()));
 }
 
-ViewKey KeyOf(int key) {
+view::ViewKey KeyOf(int key) {
     switch (key) {
         case Qt::Key_Left:
-            return ViewKey::Left;
+            return view::ViewKey::Left;
         case Qt::Key_Right:
-            return ViewKey::Right;
+            return view::ViewKey::Right;
         case Qt::Key_Up:
-            return ViewKey::Up;
+            return view::ViewKey::Up;
         case Qt::Key_Down:
-            return ViewKey::Down;
+            return view::ViewKey::Down;
         case Qt::Key_PageUp:
-            return ViewKey::PageUp;
+            return view::ViewKey::PageUp;
         case Qt::Key_PageDown:
-            return ViewKey::PageDown;
+            return view::ViewKey::PageDown;
         case Qt::Key_Home:
-            return ViewKey::Home;
+            return view::ViewKey::Home;
         case Qt::Key_End:
-            return ViewKey::End;
+            return view::ViewKey::End;
         case Qt::Key_A:
-            return ViewKey::A;
+            return view::ViewKey::A;
         case Qt::Key_C:
-            return ViewKey::C;
+            return view::ViewKey::C;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            return ViewKey::Tab;
+            return view::ViewKey::Tab;
         default:
-            return ViewKey::Other;
+            return view::ViewKey::Other;
     }
 }
 
@@ -63,20 +63,20 @@ uint32_t ModifiersOf(const QKeyEvent& key) {
     const Qt::KeyboardModifiers held = key.modifiers();
     uint32_t modifiers = 0;
     // Qt names Shift+Tab Backtab, and may leave Shift out of its modifiers.
-    if ((held & Qt::ShiftModifier) || key.key() == Qt::Key_Backtab) modifiers |= kShift;
-    if (held & Qt::ControlModifier) modifiers |= kControl;
-    if (held & Qt::AltModifier) modifiers |= kAlt;
-    if (held & Qt::MetaModifier) modifiers |= kMeta;
+    if ((held & Qt::ShiftModifier) || key.key() == Qt::Key_Backtab) modifiers |= view::kShift;
+    if (held & Qt::ControlModifier) modifiers |= view::kControl;
+    if (held & Qt::AltModifier) modifiers |= view::kAlt;
+    if (held & Qt::MetaModifier) modifiers |= view::kMeta;
     return modifiers;
 }
 
-PointerButton ButtonOf(Qt::MouseButton button) {
-    if (button == Qt::LeftButton) return PointerButton::Left;
-    if (button == Qt::RightButton) return PointerButton::Right;
-    return PointerButton::Other;
+view::PointerButton ButtonOf(Qt::MouseButton button) {
+    if (button == Qt::LeftButton) return view::PointerButton::Left;
+    if (button == Qt::RightButton) return view::PointerButton::Right;
+    return view::PointerButton::Other;
 }
 
-QRectF ToQ(const ViewBox& box) {
+QRectF ToQ(const view::ViewBox& box) {
     if (box.Empty()) return {};
     return QRectF(box.x, box.y, box.width, box.height);
 }
@@ -109,7 +109,7 @@ MessageView::MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* 
 
 MessageView::~MessageView() = default;
 
-ViewModel& MessageView::Model() {
+view::ViewModel& MessageView::Model() {
     Measure();
     Flush();
     return model_;
@@ -117,7 +117,7 @@ ViewModel& MessageView::Model() {
 
 void MessageView::Append(std::u16string_view text) {
     if (observedFrom_ < 0) observedFrom_ = model_.store.End();
-    ::Append(model_, text);
+    view::Append(model_, text);
 }
 
 void MessageView::Flush() {
@@ -133,14 +133,14 @@ void MessageView::Flush() {
 
 void MessageView::Replace(qsizetype position, qsizetype length, std::u16string_view text) {
     Flush();
-    ::Replace(model_, position, length, text);
+    view::Replace(model_, position, length, text);
     observedFrom_ = -1;
     Apply();
 }
 
 void MessageView::CopySelection() {
     Flush();
-    ::CopySelection(model_);
+    view::CopySelection(model_);
     Apply();
     setFocus(Qt::OtherFocusReason);
 }
@@ -149,40 +149,42 @@ QString MessageView::TextRange(qsizetype from, qsizetype to) const {
     return ToQ(TextOf(model_, from, to));
 }
 
-QString MessageView::SelectedText() const { return ToQ(::SelectedText(model_)); }
+QString MessageView::SelectedText() const { return ToQ(view::SelectedText(model_)); }
 
 void MessageView::Select(qsizetype anchor, qsizetype caret) {
     Measure();
-    ::Select(model_, anchor, caret);
+    view::Select(model_, anchor, caret);
     Apply();
 }
 
-QString MessageView::LineText(qsizetype line) const { return ToQ(::LineText(model_, line)); }
+QString MessageView::LineText(qsizetype line) const { return ToQ(view::LineText(model_, line)); }
 
 void MessageView::ShowOffset(qsizetype offset) {
     Measure();
-    ::ShowOffset(model_, offset);
+    view::ShowOffset(model_, offset);
     Apply();
 }
 
-qsizetype MessageView::TopLine() { return ::TopLine(Model()); }
+qsizetype MessageView::TopLine() { return view::TopLine(Model()); }
 
 QRectF MessageView::CaretRect(qsizetype offset) { return ToQ(CaretBox(Model(), offset)); }
 
 QRectF MessageView::CharacterRect(qsizetype offset) { return ToQ(CharacterBox(Model(), offset)); }
 
-qsizetype MessageView::OffsetAt(QPointF point) { return ::OffsetAt(Model(), point.x(), point.y()); }
+qsizetype MessageView::OffsetAt(QPointF point) {
+    return view::OffsetAt(Model(), point.x(), point.y());
+}
 
 std::pair<qsizetype, qsizetype> MessageView::WordAt(qsizetype offset) const {
-    return ::WordAt(model_, offset);
+    return view::WordAt(model_, offset);
 }
 
 std::pair<qsizetype, qsizetype> MessageView::LineAt(qsizetype offset) const {
-    return ::LineAt(model_, offset);
+    return view::LineAt(model_, offset);
 }
 
 std::pair<qsizetype, qsizetype> MessageView::RowAt(qsizetype offset) {
-    return ::RowAt(Model(), offset);
+    return view::RowAt(Model(), offset);
 }
 
 // ---- measuring and the model's requests ----------------------------------------------------
@@ -198,7 +200,7 @@ void MessageView::Measure() {
     font.setKerning(false);
     const QFontMetricsF metrics(font, device);
     rawFont_ = QRawFont::fromFont(font);
-    ViewMetrics measured;
+    view::ViewMetrics measured;
     QString characters;
     for (int c = 1; c < 256; ++c) characters += QChar(c);
     const QList<quint32> glyphs = rawFont_.glyphIndexesForString(characters);
@@ -220,7 +222,7 @@ void MessageView::Measure() {
 }
 
 void MessageView::Apply() {
-    ViewRequests requests = TakeRequests(model_);
+    view::ViewRequests requests = TakeRequests(model_);
     if (requests.scrollBar) UpdateScrollBars();
     if (requests.repaint) viewport()->update();
     if (requests.caretMoved) {
@@ -247,7 +249,7 @@ void MessageView::Apply() {
 }
 
 void MessageView::UpdateScrollBars() {
-    const ViewScrollBar state = ScrollBarOf(model_);
+    const view::ViewScrollBar state = ScrollBarOf(model_);
     settingBar_ = true;
     QScrollBar* bar = verticalScrollBar();
     // A scroll bar holds an int; beyond that many rows the bar stops at its end.
@@ -309,7 +311,7 @@ bool MessageView::event(QEvent* event) {
     // before the view sees it.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const ViewKey viewKey = KeyOf(key->key());
+        const view::ViewKey viewKey = KeyOf(key->key());
         const uint32_t modifiers = ModifiersOf(*key);
         if (event->type() == QEvent::ShortcutOverride) {
             // The view's own keys are not taken by shortcuts elsewhere in the window.
@@ -346,7 +348,7 @@ void MessageView::mousePressEvent(QMouseEvent* event) {
         sinceDoubleClick_.invalidate();
         clicks = 3;
     }
-    const uint32_t modifiers = (event->modifiers() & Qt::ShiftModifier) ? kShift : 0;
+    const uint32_t modifiers = (event->modifiers() & Qt::ShiftModifier) ? view::kShift : 0;
     PointerDown(model_, ButtonOf(event->button()), at.x(), at.y(), clicks, modifiers);
     Apply();
     event->accept();
@@ -359,7 +361,8 @@ void MessageView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     Measure();
     Flush();
-    PointerDown(model_, PointerButton::Left, event->position().x(), event->position().y(), 2, 0);
+    PointerDown(model_, view::PointerButton::Left, event->position().x(), event->position().y(), 2,
+                0);
     Apply();
     sinceDoubleClick_.start();
     doubleClickAt_ = event->position();
@@ -463,19 +466,19 @@ void MessageView::changeEvent(QEvent* event) {
 void MessageView::paintEvent(QPaintEvent*) {
     Measure();
     Flush();
-    const std::vector<PaintRow> rows = PaintRows(model_);
+    const std::vector<view::PaintRow> rows = PaintRows(model_);
     QPainter painter(viewport());
     const QPalette& colours = palette();
     const QBrush highlight = colours.brush(QPalette::Highlight);
     const QColor text = colours.color(QPalette::Text);
     const QColor highlighted = colours.color(QPalette::HighlightedText);
     const double rowHeight = model_.metrics.rowHeight;
-    const TextStore& store = model_.store;
+    const view::TextStore& store = model_.store;
     const int64_t head = store.Head();
     QList<quint32> glyphs;
     QList<QPointF> positions;
     // Draws the characters from..to of a row, each at the model's x, in colour.
-    auto draw = [&](const PaintRow& row, int64_t from, int64_t to, const QColor& colour) {
+    auto draw = [&](const view::PaintRow& row, int64_t from, int64_t to, const QColor& colour) {
         glyphs.clear();
         positions.clear();
         painter.setPen(colour);
@@ -503,7 +506,7 @@ void MessageView::paintEvent(QPaintEvent*) {
         painter.drawGlyphRun(QPointF(0, 0), run);
     };
     const bool caretShown = hasFocus() && caretShown_;
-    for (const PaintRow& row : rows) {
+    for (const view::PaintRow& row : rows) {
         const auto xAt = [&row](int64_t offset) {
             return row.x[static_cast<size_t>(offset - row.from)];
         };
@@ -543,7 +546,7 @@ void MessageView::ScheduleNotice() {
 
 void MessageView::NotifyAccessibility() {
     sinceNotice_.start();
-    const AccessChanges changes = TakeAccessChanges(model_);
+    const view::AccessChanges changes = TakeAccessChanges(model_);
     if (!QAccessible::isActive()) return;
     if (changes.removed > 0) {
         // The removed text is gone from the store; what it was matters to nobody reading on.

@@ -1,6 +1,6 @@
-// The widget behind a text area: a thin Qt host around the view model (platform/gui/
-// view_model.h), which holds the text, the rows, the caret and the selection, the key table and
-// the mouse's rules. This widget measures the font for the model (on a font or pixel ratio
+// The widget behind a text area: a thin Qt host around the view model (view/view_model.h),
+// which holds the text, the rows, the caret and the selection, the key table and the mouse's
+// rules. This widget measures the font for the model (on a font or pixel ratio
 // change), hands it its size, keys, pointer and wheel, paints the rows it gives with every
 // character at the model's x, and applies what the model asks for: repaint, the scroll bars,
 // the clipboard and the primary selection, GadgetSelect, GadgetMenu, moving the focus, the
@@ -20,7 +20,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/gui/view_model.h"
+#include "view/view_model.h"
 
 struct Gadget;
 
@@ -56,7 +56,7 @@ class MessageView : public QAbstractScrollArea {
     // Selects from anchor to caret (the caret's end), as the keyboard would.
     void Select(qsizetype anchor, qsizetype caret);
     // The line (0 for the oldest held) that holds offset, and a line's text without its break.
-    qsizetype LineOf(qsizetype offset) const { return ::LineOf(model_, offset); }
+    qsizetype LineOf(qsizetype offset) const { return view::LineOf(model_, offset); }
     QString LineText(qsizetype line) const;
     // Scrolls the view, if need be, so that offset shows.
     void ShowOffset(qsizetype offset);
@@ -83,9 +83,9 @@ class MessageView : public QAbstractScrollArea {
     void SetAppendObserver(std::function<void(int64_t position, int64_t chars)> observer) {
         appendObserver_ = std::move(observer);
     }
-    const TextStore& Store() const { return model_.store; }
+    const view::TextStore& Store() const { return model_.store; }
     // For tests: the model, caught up with the widget's size and font.
-    ViewModel& Model();
+    view::ViewModel& Model();
 
   protected:
     bool event(QEvent* event) override;
@@ -116,7 +116,7 @@ class MessageView : public QAbstractScrollArea {
     void NotifyAccessibility();
 
     Gadget* gadget_;
-    ViewModel model_;
+    view::ViewModel model_;
     std::function<void(int64_t, int64_t)> appendObserver_;
     int64_t observedFrom_ = -1;  // absolute start of the appends not yet reported
     int64_t reportedCaret_ = 0;

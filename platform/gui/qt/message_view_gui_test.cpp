@@ -162,7 +162,7 @@ TEST_F(MessageViewTest, ScrollBarCountsRowsAndItsThumbReachesEveryRowOfAVeryLong
     bar->setValue(10);
     const double rowHeight = view_->CharacterRect(view_->OffsetAt(QPointF(5, 5))).height();
     const qsizetype below =
-        view_->OffsetAt(QPointF(5, kViewMargin + bar->pageStep() * rowHeight + 1));
+        view_->OffsetAt(QPointF(5, view::kViewMargin + bar->pageStep() * rowHeight + 1));
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(bar->value(), 10 + bar->pageStep());
     EXPECT_EQ(view_->OffsetAt(QPointF(5, 5)), below);

@@ -93,7 +93,7 @@ TEST(MessageViewRowsTest, EveryRowFitsAsQtMeasuresItAndTheNextWordWouldNot) {
         view->resize(width + chrome, 400);
         view = TextAreaView(area);
         ASSERT_EQ(view->viewport()->width(), width);
-        const double available = width - 2 * kViewMargin;
+        const double available = width - 2 * view::kViewMargin;
         int rows = 0;
         for (qsizetype from = 0; from < view->Length();) {
             const auto [start, end] = view->RowAt(from);
@@ -108,7 +108,8 @@ TEST(MessageViewRowsTest, EveryRowFitsAsQtMeasuresItAndTheNextWordWouldNot) {
             EXPECT_LE(QtAdvance(shown, font, view->viewport()), available + 1e-6)
                 << "row " << rows << " \"" << shown.toStdString() << "\" passes the width";
             // Its ink, overhang included, lies inside the viewport: nothing is hidden.
-            EXPECT_LE(QtNaturalWidth(shown, font, view->viewport()), width - kViewMargin + 1e-6)
+            EXPECT_LE(QtNaturalWidth(shown, font, view->viewport()),
+                      width - view::kViewMargin + 1e-6)
                 << "row " << rows << " \"" << shown.toStdString() << "\" is hidden in part";
             if (!lineEnds && end < view->Length()) {
                 const auto [nextStart, nextEnd] = view->RowAt(end);

@@ -10,12 +10,13 @@ constexpr double kTabStop = 80;
 int Pixel(double dips, double scale) { return static_cast<int>(std::lround(dips * scale)); }
 
 // Draws the characters from..to of row in colour, each at the model's x.
-void DrawRun(HDC dc, const ViewModel& model, const PaintRow& row, int64_t from, int64_t to,
-             double scale, COLORREF colour, std::vector<wchar_t>& chars, std::vector<INT>& steps) {
+void DrawRun(HDC dc, const view::ViewModel& model, const view::PaintRow& row, int64_t from,
+             int64_t to, double scale, COLORREF colour, std::vector<wchar_t>& chars,
+             std::vector<INT>& steps) {
     if (from >= to) return;
     chars.clear();
     steps.clear();
-    const TextStore& store = model.store;
+    const view::TextStore& store = model.store;
     const auto xAt = [&](int64_t offset) {
         return Pixel(row.x[static_cast<size_t>(offset - row.from)], scale);
     };
@@ -31,8 +32,8 @@ void DrawRun(HDC dc, const ViewModel& model, const PaintRow& row, int64_t from, 
 
 }  // namespace
 
-ViewMetrics MeasureFont(HDC dc, HFONT font, double scale) {
-    ViewMetrics metrics;
+view::ViewMetrics MeasureFont(HDC dc, HFONT font, double scale) {
+    view::ViewMetrics metrics;
     HGDIOBJ old = SelectObject(dc, font);
     INT widths[256] = {};
     if (GetCharWidth32W(dc, 0, 255, widths)) {
@@ -50,15 +51,15 @@ ViewMetrics MeasureFont(HDC dc, HFONT font, double scale) {
     return metrics;
 }
 
-void PaintViewRows(HDC dc, const ViewModel& model, const std::vector<PaintRow>& rows, double scale,
-                   const RowColours& colours) {
+void PaintViewRows(HDC dc, const view::ViewModel& model, const std::vector<view::PaintRow>& rows,
+                   double scale, const RowColours& colours) {
     const int rowHeight = Pixel(model.metrics.rowHeight, scale);
     HBRUSH highlight = CreateSolidBrush(colours.selectedBackground);
     const UINT oldAlign = SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     std::vector<wchar_t> chars;
     std::vector<INT> steps;
-    for (const PaintRow& row : rows) {
+    for (const view::PaintRow& row : rows) {
         const auto xAt = [&](int64_t offset) {
             return Pixel(row.x[static_cast<size_t>(offset - row.from)], scale);
         };

@@ -19,38 +19,39 @@ constexpr UINT_PTR kAutoscrollTimer = 1;
 
 bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-ViewKey KeyOf(WPARAM key) {
+view::ViewKey KeyOf(WPARAM key) {
     switch (key) {
         case VK_LEFT:
-            return ViewKey::Left;
+            return view::ViewKey::Left;
         case VK_RIGHT:
-            return ViewKey::Right;
+            return view::ViewKey::Right;
         case VK_UP:
-            return ViewKey::Up;
+            return view::ViewKey::Up;
         case VK_DOWN:
-            return ViewKey::Down;
+            return view::ViewKey::Down;
         case VK_PRIOR:
-            return ViewKey::PageUp;
+            return view::ViewKey::PageUp;
         case VK_NEXT:
-            return ViewKey::PageDown;
+            return view::ViewKey::PageDown;
         case VK_HOME:
-            return ViewKey::Home;
+            return view::ViewKey::Home;
         case VK_END:
-            return ViewKey::End;
+            return view::ViewKey::End;
         case 'A':
-            return ViewKey::A;
+            return view::ViewKey::A;
         case 'C':
-            return ViewKey::C;
+            return view::ViewKey::C;
         case VK_TAB:
-            return ViewKey::Tab;
+            return view::ViewKey::Tab;
         default:
-            return ViewKey::Other;
+            return view::ViewKey::Other;
     }
 }
 
 uint32_t Modifiers() {
-    return (Pressed(VK_SHIFT) ? kShift : 0) | (Pressed(VK_CONTROL) ? kControl : 0) |
-           (Pressed(VK_MENU) ? kAlt : 0) | (Pressed(VK_LWIN) || Pressed(VK_RWIN) ? kMeta : 0);
+    return (Pressed(VK_SHIFT) ? view::kShift : 0) | (Pressed(VK_CONTROL) ? view::kControl : 0) |
+           (Pressed(VK_MENU) ? view::kAlt : 0) |
+           (Pressed(VK_LWIN) || Pressed(VK_RWIN) ? view::kMeta : 0);
 }
 
 LRESULT CALLBACK ViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -65,7 +66,7 @@ LRESULT CALLBACK ViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 // The text as an edit control gives it: each line break as carriage return and line feed,
 // as much as fits before the terminating null, never half a line break.
-size_t CopyWindowsText(const TextStore& store, wchar_t* buffer, size_t size) {
+size_t CopyWindowsText(const view::TextStore& store, wchar_t* buffer, size_t size) {
     if (!buffer || size == 0) return 0;
     size_t out = 0;
     for (int64_t i = store.Head(); i < store.End() && out + 1 < size; ++i) {
@@ -108,7 +109,7 @@ MessageView::MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int3
     if (hwnd_) Measure();
 }
 
-void MessageView::Append(std::u16string_view text) { ::Append(model_, text); }
+void MessageView::Append(std::u16string_view text) { view::Append(model_, text); }
 
 void MessageView::Flush() {
     if (!model_.appended) return;
@@ -119,26 +120,26 @@ void MessageView::Flush() {
 
 void MessageView::Replace(int64_t position, int64_t length, std::u16string_view text) {
     Flush();
-    ::Replace(model_, position, length, text);
+    view::Replace(model_, position, length, text);
     Apply();
 }
 
 void MessageView::CopySelection() {
     Flush();
-    ::CopySelection(model_);
+    view::CopySelection(model_);
     Apply();
     SetFocus(hwnd_);
 }
 
 void MessageView::Select(int64_t anchor, int64_t caret) {
     Flush();
-    ::Select(model_, anchor, caret);
+    view::Select(model_, anchor, caret);
     Apply();
 }
 
-Text MessageView::SelectedText() const { return ::SelectedText(model_); }
+Text MessageView::SelectedText() const { return view::SelectedText(model_); }
 
-ViewModel& MessageView::Model() {
+view::ViewModel& MessageView::Model() {
     Flush();
     return model_;
 }
@@ -169,7 +170,7 @@ void MessageView::Measure() {
 }
 
 void MessageView::Apply() {
-    ViewRequests requests = TakeRequests(model_);
+    view::ViewRequests requests = TakeRequests(model_);
     if (requests.scrollBar) UpdateScrollBar();
     if (requests.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
     if (requests.caretMoved || requests.repaint) PlaceCaret();
@@ -194,7 +195,7 @@ void MessageView::Apply() {
 }
 
 void MessageView::UpdateScrollBar() {
-    const ViewScrollBar state = ScrollBarOf(model_);
+    const view::ViewScrollBar state = ScrollBarOf(model_);
     // A scroll bar holds an int; beyond that many rows the bar stops at its end.
     constexpr int64_t kMost = std::numeric_limits<int>::max();
     SCROLLINFO bar{};
@@ -223,7 +224,7 @@ void MessageView::UpdateScrollBar() {
 
 void MessageView::PlaceCaret() {
     if (!focused_) return;
-    const ViewBox box = CaretBox(model_, CaretOffset(model_));
+    const view::ViewBox box = CaretBox(model_, CaretOffset(model_));
     if (box.Empty()) {
         // Off screen: out of sight, where nothing shows it.
         SetCaretPos(-100, -100);
@@ -238,7 +239,7 @@ void MessageView::PlaceCaret() {
 void MessageView::Paint(HDC dc) {
     Measure();
     Flush();
-    const std::vector<PaintRow> rows = PaintRows(model_);
+    const std::vector<view::PaintRow> rows = PaintRows(model_);
     RECT client{};
     GetClientRect(hwnd_, &client);
     // Painted off screen first, so that a stream of lines does not flicker.
@@ -280,8 +281,8 @@ void MessageView::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
                 clicks = 3;
                 doubleClickAt_ = 0;
             }
-            PointerDown(model_, PointerButton::Left, x, y, clicks,
-                        (wParam & MK_SHIFT) ? kShift : 0);
+            PointerDown(model_, view::PointerButton::Left, x, y, clicks,
+                        (wParam & MK_SHIFT) ? view::kShift : 0);
             break;
         }
         case WM_LBUTTONDBLCLK:
@@ -289,22 +290,22 @@ void MessageView::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
             SetCapture(hwnd_);
             doubleClickAt_ = GetTickCount64();
             doubleClickPoint_ = at;
-            PointerDown(model_, PointerButton::Left, x, y, 2, 0);
+            PointerDown(model_, view::PointerButton::Left, x, y, 2, 0);
             break;
         case WM_MOUSEMOVE:
             if (wParam & MK_LBUTTON) PointerMove(model_, x, y);
             break;
         case WM_LBUTTONUP:
-            PointerUp(model_, PointerButton::Left, x, y);
+            PointerUp(model_, view::PointerButton::Left, x, y);
             ReleaseCapture();
             break;
         case WM_RBUTTONDOWN:
         case WM_RBUTTONDBLCLK:
             SetFocus(hwnd_);
-            PointerDown(model_, PointerButton::Right, x, y, 1, 0);
+            PointerDown(model_, view::PointerButton::Right, x, y, 1, 0);
             break;
         case WM_RBUTTONUP:
-            PointerUp(model_, PointerButton::Right, x, y);
+            PointerUp(model_, view::PointerButton::Right, x, y);
             break;
         default:
             break;

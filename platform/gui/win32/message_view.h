@@ -1,5 +1,5 @@
-// The window behind a text area: a thin host around the system-free view model (view_model.h),
-// painted with GDI. The model holds the text, its rows, scrolling, caret and selection and the
+// The window behind a text area: a thin host around the system-free view model
+// (view/view_model.h), painted with GDI. The model holds the text, its rows, scrolling, caret and selection and the
 // key table; this window measures the font for it, hands it the size, keys, mouse and wheel, and
 // applies what it asks for (repaint, scroll bar, clipboard, GadgetSelect, GadgetMenu, focus).
 // The caret is the system's, so that tools that follow the caret find it.
@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/gui/view_model.h"
 #include "platform/gui/win32/view_automation.h"
 #include "platform/gui/win32/windows_api.h"
+#include "view/view_model.h"
 
 struct Gadget;
 
@@ -48,9 +48,9 @@ class MessageView {
     void Select(int64_t anchor, int64_t caret);
     Text SelectedText() const;
 
-    const TextStore& Store() const { return model_.store; }
+    const view::TextStore& Store() const { return model_.store; }
     // For tests: the model, measured and caught up.
-    ViewModel& Model();
+    view::ViewModel& Model();
 
     // The view's window procedure.
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -74,7 +74,7 @@ class MessageView {
 
     Gadget* gadget_;
     HWND hwnd_ = nullptr;
-    ViewModel model_;
+    view::ViewModel model_;
     int64_t reportedCaret_ = 0;
     bool focused_ = false;
     bool measured_ = false;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gui/view_model.h"
 #include "platform/gui/win32/main_thread_call.h"
 #include "platform/gui/win32/message_view.h"
 #include "platform/gui/win32/uia_text_range.h"
+#include "view/view_model.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ HRESULT UiaViewProvider::GetSelection(SAFEARRAY** ranges) {
     if (!ranges) return E_POINTER;
     *ranges = nullptr;
     return WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
+        view::ViewModel& model = view.Model();
         // Without a selection, the caret as an empty range, as the system's text controls give
         // it.
         const int64_t head = model.store.Head();
@@ -162,7 +162,7 @@ HRESULT UiaViewProvider::GetVisibleRanges(SAFEARRAY** ranges) {
     if (!ranges) return E_POINTER;
     *ranges = nullptr;
     return WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
+        view::ViewModel& model = view.Model();
         const int64_t head = model.store.Head();
         // From the start of the top row to the end of the bottom one, partly shown included.
         const int64_t first = RowAt(model, OffsetAt(model, 0, 0)).first;
@@ -182,7 +182,7 @@ HRESULT UiaViewProvider::RangeFromPoint(UiaPoint point, ITextRangeProvider** ran
     if (!range) return E_POINTER;
     *range = nullptr;
     return WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
+        view::ViewModel& model = view.Model();
         const POINT origin = ClientOrigin();
         const double scale = Scale();
         // The nearest place between characters, as a click there would put the caret.
@@ -197,7 +197,7 @@ HRESULT UiaViewProvider::get_DocumentRange(ITextRangeProvider** range) {
     if (!range) return E_POINTER;
     *range = nullptr;
     return WithView([&](MessageView& view) {
-        const ViewModel& model = view.Model();
+        const view::ViewModel& model = view.Model();
         *range = new UiaTextRange(this, model.store.Head(), model.store.End());
         return S_OK;
     });

@@ -1,9 +1,9 @@
 #include "platform/gui/win32/view_automation.h"
 
-#include "platform/gui/view_model.h"
 #include "platform/gui/win32/main_thread_call.h"
 #include "platform/gui/win32/message_view.h"
 #include "platform/gui/win32/uia_provider.h"
+#include "view/view_model.h"
 
 ViewAutomation::ViewAutomation(MessageView* view) : view_(view) {}
 
@@ -61,7 +61,7 @@ void CALLBACK ViewAutomation::NoticeDue(HWND hwnd, UINT, UINT_PTR id, DWORD) {
 
 void ViewAutomation::Notify() {
     lastNotice_ = GetTickCount64();
-    const AccessChanges changes = TakeAccessChanges(view_->Model());
+    const view::AccessChanges changes = TakeAccessChanges(view_->Model());
     const bool text = changes.removed > 0 || changes.insertedFrom >= 0;
     // The caret is an empty selection: its moves are selection changes too.
     const bool selection = changes.caretMoved;

@@ -1,7 +1,9 @@
 // The rows per line that the scroll bar counts: sums, lookups and trimming across blocks.
-#include "platform/gui/row_index.h"
+#include "view/row_index.h"
 
 #include <gtest/gtest.h>
+
+namespace view {
 
 namespace {
 
@@ -39,3 +41,5 @@ TEST(RowIndexTest, FindsEveryRowAcrossBlocksAndAfterCorrectionsAndTrims) {
 }
 
 }  // namespace
+
+}  // namespace view

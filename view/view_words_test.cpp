@@ -1,9 +1,11 @@
 // Words as a double click, Ctrl+arrows and assistive technology find them.
-#include "platform/gui/view_words.h"
+#include "view/view_words.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace view {
 
 namespace {
 
@@ -48,3 +50,5 @@ TEST(ViewWordsTest, CtrlArrowsGoFromWordStartToWordStartOverBlanks) {
 }
 
 }  // namespace
+
+}  // namespace view

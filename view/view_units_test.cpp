@@ -1,11 +1,13 @@
 // The units that assistive technology reads by, over a model whose characters advance 8
 // pixels, with 10 characters a row and 3 rows a page.
-#include "platform/gui/view_units.h"
+#include "view/view_units.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+namespace view {
 
 namespace {
 
@@ -122,3 +124,5 @@ TEST_F(ViewUnitsTest, PositionsThatOldTextTookWithItCountAsTheOldestHeld) {
 }
 
 }  // namespace
+
+}  // namespace view

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gui/text_store.h"
+#include "view/text_store.h"
+
+namespace view {
 
 struct Advances {
     std::array<double, 256> of{};  // by character code; a tab's and a line feed's are unused
@@ -37,3 +39,5 @@ inline bool BreaksAfter(char16_t c) { return c == u' ' || c == u'\t' || c == u'-
 // as an offset from lineStart, to rows, `from` first.
 void BreakRows(const TextStore& store, int64_t lineStart, int64_t from, int64_t end,
                const Advances& advances, double width, std::vector<int32_t>& rows);
+
+}  // namespace view

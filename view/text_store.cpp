@@ -1,7 +1,9 @@
-#include "platform/gui/text_store.h"
+#include "view/text_store.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace view {
 
 TextStore::TextStore(int64_t capacity)
     : ring_(std::make_unique_for_overwrite<char16_t[]>(
@@ -111,3 +113,5 @@ void TextStore::TrimTo(int64_t removed) {
     linesTrimmed_ += gone;
     lineStarts_.erase(lineStarts_.begin(), kept);
 }
+
+}  // namespace view

@@ -1,12 +1,14 @@
 // The message view's model without a window: keys, pointer, scrolling by rows, what the host is
 // asked to do, and what assistive technology reads. Every character advances 8 pixels, a row is
 // 16 high, and the view holds 10 characters a row and 5 rows a page.
-#include "platform/gui/view_model.h"
+#include "view/view_model.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
+
+namespace view {
 
 namespace {
 
@@ -304,3 +306,5 @@ TEST_F(ViewModelTest, FollowsTheEndOrKeepsThePlaceWhileTheTextGrows) {
 }
 
 }  // namespace
+
+}  // namespace view

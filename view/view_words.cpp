@@ -1,6 +1,8 @@
-#include "platform/gui/view_words.h"
+#include "view/view_words.h"
 
 #include <algorithm>
+
+namespace view {
 
 namespace {
 
@@ -77,3 +79,5 @@ int64_t PreviousWordStart(const TextStore& store, int64_t position) {
     }
     return position;
 }
+
+}  // namespace view

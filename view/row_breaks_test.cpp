@@ -1,10 +1,12 @@
 // Where rows break, with plain advances: every character 10 pixels, tab stops every 80.
-#include "platform/gui/row_breaks.h"
+#include "view/row_breaks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+namespace view {
 
 namespace {
 
@@ -66,3 +68,5 @@ TEST(RowBreaksTest, AdvancesAreSummedAsInARunAndTabsGoToTheNextStop) {
 }
 
 }  // namespace
+
+}  // namespace view

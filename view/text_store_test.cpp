@@ -1,7 +1,9 @@
 // The message view's store: appends, line starts, trimming at the capacity and clearing.
-#include "platform/gui/text_store.h"
+#include "view/text_store.h"
 
 #include <gtest/gtest.h>
+
+namespace view {
 
 namespace {
 
@@ -102,3 +104,5 @@ TEST(TextStoreTest, ClearAndReplace) {
 }
 
 }  // namespace
+
+}  // namespace view

@@ -1,9 +1,11 @@
 // What assistive technology and tests ask of the model.
 #include <algorithm>
 
-#include "platform/gui/view_model.h"
-#include "platform/gui/view_places.h"
-#include "platform/gui/view_words.h"
+#include "view/view_model.h"
+#include "view/view_places.h"
+#include "view/view_words.h"
+
+namespace view {
 
 namespace {
 
@@ -105,3 +107,5 @@ AccessChanges TakeAccessChanges(ViewModel& model) {
     model.noticedCaret = caret;
     return changes;
 }
+
+}  // namespace view

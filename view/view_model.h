@@ -1,9 +1,6 @@
 // The message view without a window system: the text, its rows on screen, scrolling, the caret
 // and the selection, the key table, the mouse, and what assistive technology is told. Each
-// system's view is a thin host around it: it fills the metrics from its font (and again on a
-// font or pixel ratio change), hands over its size, keys and pointer as plain calls, paints the
-// rows that PaintRows gives at the x positions given there, and applies what the model asks
-// for in ViewRequests (repaint, scroll bar, clipboard, GadgetSelect, GadgetMenu, focus...).
+// system's view hosts it as README.md says.
 //
 // Coordinates are the viewport's, in device-independent pixels, origin at its top left. Offsets
 // count from the oldest character held (0), a line break counting as one. Appends go straight
@@ -26,9 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gui/row_breaks.h"
-#include "platform/gui/row_index.h"
-#include "platform/gui/text_store.h"
+#include "view/row_breaks.h"
+#include "view/row_index.h"
+#include "view/text_store.h"
+
+namespace view {
 
 // What the painter measures, in device-independent pixels: each character's advance as it
 // advances in a run of the font it paints with, the tab stop it paints to, a row's height and
@@ -234,3 +233,5 @@ std::u16string LineText(const ViewModel& model, int64_t line);
 AccessChanges TakeAccessChanges(ViewModel& model);
 
 ViewRequests TakeRequests(ViewModel& model);
+
+}  // namespace view

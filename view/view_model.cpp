@@ -1,10 +1,12 @@
-#include "platform/gui/view_model.h"
+#include "view/view_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "platform/gui/view_places.h"
+#include "view/view_places.h"
+
+namespace view {
 
 namespace {
 
@@ -470,3 +472,5 @@ void ShowOffset(ViewModel& model, int64_t offset) {
 }
 
 ViewRequests TakeRequests(ViewModel& model) { return std::exchange(model.requests, {}); }
+
+}  // namespace view

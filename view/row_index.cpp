@@ -1,6 +1,8 @@
-#include "platform/gui/row_index.h"
+#include "view/row_index.h"
 
 #include <algorithm>
+
+namespace view {
 
 void RowIndex::Clear(int64_t first) {
     first_ = first;
@@ -59,3 +61,5 @@ std::pair<int64_t, int64_t> RowIndex::LineAtRow(int64_t row) const {
     for (; line + 1 < End() && row >= RowsOf(line); ++line) row -= RowsOf(line);
     return {line, std::min<int64_t>(row, RowsOf(line) - 1)};
 }
+
+}  // namespace view

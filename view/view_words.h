@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/gui/text_store.h"
+#include "view/text_store.h"
+
+namespace view {
 
 // The word around position, or the one other character there; at a line's end, the word before
 // it or nothing.
@@ -16,3 +18,5 @@ std::pair<int64_t, int64_t> WordAround(const TextStore& store, int64_t position)
 // Where Ctrl+Right and Ctrl+Left go from position.
 int64_t NextWordStart(const TextStore& store, int64_t position);
 int64_t PreviousWordStart(const TextStore& store, int64_t position);
+
+}  // namespace view

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gui/view_model.h"
-#include "platform/gui/view_places.h"
-#include "platform/gui/view_words.h"
+#include "view/view_model.h"
+#include "view/view_places.h"
+#include "view/view_words.h"
+
+namespace view {
 
 namespace {
 
@@ -251,3 +253,5 @@ void PointerUp(ViewModel& model, PointerButton button, double x, double y) {
 }
 
 void WheelRows(ViewModel& model, int64_t rows) { ScrollRows(model, rows); }
+
+}  // namespace view

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/gui/view_model.h"
+#include "view/view_model.h"
+
+namespace view {
 
 enum class ReadingUnit { Character, Word, Row, Line, Page, Document };
 
@@ -24,3 +26,5 @@ std::pair<int64_t, int64_t> UnitAround(ViewModel& model, ReadingUnit unit, int64
 // Moves position over count starts of units (negative: back), stopping at the text's ends,
 // where the end itself counts as a start. Returns how many it passed, with count's sign.
 int64_t MoveByUnits(ViewModel& model, ReadingUnit unit, int64_t& position, int64_t count);
+
+}  // namespace view

@@ -11,6 +11,8 @@
 #include <deque>
 #include <utility>
 
+namespace view {
+
 class RowIndex {
   public:
     // Forgets every line; the next pushed line is absolute line first.
@@ -43,3 +45,5 @@ class RowIndex {
     std::deque<int64_t> blocks_;  // the rows of the held lines of each block
     int64_t total_ = 0;
 };
+
+}  // namespace view

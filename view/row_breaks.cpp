@@ -1,4 +1,6 @@
-#include "platform/gui/row_breaks.h"
+#include "view/row_breaks.h"
+
+namespace view {
 
 void BreakRows(const TextStore& store, int64_t lineStart, int64_t from, int64_t end,
                const Advances& advances, double width, std::vector<int32_t>& rows) {
@@ -32,3 +34,5 @@ void BreakRows(const TextStore& store, int64_t lineStart, int64_t from, int64_t 
         }
     }
 }
+
+}  // namespace view

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace view {
+
 class TextStore {
   public:
     explicit TextStore(int64_t capacity);
@@ -74,3 +76,5 @@ class TextStore {
     int64_t end_ = 0;
     int64_t linesTrimmed_ = 0;
 };
+
+}  // namespace view

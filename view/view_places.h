@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gui/view_model.h"
+#include "view/view_model.h"
+
+namespace view {
 
 // A place in the laid-out text: a line (0 for the oldest held) and a row inside it.
 struct Place {
@@ -52,3 +54,5 @@ void MoveCaret(ViewModel& model, int64_t position, bool keepAnchor, bool keepX =
 void SetSelection(ViewModel& model, int64_t anchor, int64_t caret);
 // Asks the host to check the scroll bar and repaint.
 void Changed(ViewModel& model);
+
+}  // namespace view

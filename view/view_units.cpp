@@ -1,9 +1,11 @@
-#include "platform/gui/view_units.h"
+#include "view/view_units.h"
 
 #include <algorithm>
 
-#include "platform/gui/view_places.h"
-#include "platform/gui/view_words.h"
+#include "view/view_places.h"
+#include "view/view_words.h"
+
+namespace view {
 
 namespace {
 
@@ -124,3 +126,5 @@ int64_t MoveByUnits(ViewModel& model, ReadingUnit unit, int64_t& position, int64
     }
     return moved;
 }
+
+}  // namespace view
