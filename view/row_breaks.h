@@ -19,10 +19,13 @@
 
 namespace view {
 
+// Where a text document puts its tab stops when none is set: every 80 pixels.
+constexpr double kTabStop = 80;
+
 struct Advances {
     std::array<double, 256> of{};  // by character code; a tab's and a line feed's are unused
     double wide = 0;               // any character above U+00FF
-    double tabStop = 80;           // distance between tab stops, greater than 0
+    double tabStop = kTabStop;     // distance between tab stops, greater than 0
 };
 
 // The x after character c that starts at x, within a row.

@@ -349,6 +349,17 @@ void CopySelection(ViewModel& model) {
 
 // ---- layout and scrolling -------------------------------------------------------------------
 
+ViewMetrics FontMetrics(const std::array<double, 256>& advances, double rowHeight, double ascent) {
+    ViewMetrics metrics;
+    metrics.advances.of = advances;
+    metrics.advances.of[0] = 0;
+    metrics.advances.wide = advances[u'W'];
+    metrics.advances.tabStop = kTabStop;
+    metrics.rowHeight = rowHeight;
+    metrics.ascent = ascent;
+    return metrics;
+}
+
 bool SetMetrics(ViewModel& model, const ViewMetrics& metrics) {
     const Advances& advances = metrics.advances;
     const auto valid = [](double advance) { return std::isfinite(advance) && advance >= 0; };

@@ -15,6 +15,7 @@
 // Tab included, is swallowed. System-free; one thread (the main thread) owns a model.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,12 @@ struct ViewMetrics {
     double rowHeight = 16;
     double ascent = 12;
 };
+
+// The metrics of a font from what a host measured in it: each character's advance as it
+// advances in a run (advances[c] for the character of code c; advances[0] is unused), a row's
+// height and the ascent. Every character above U+00FF measures as a 'W', and tab stops are
+// kTabStop apart.
+ViewMetrics FontMetrics(const std::array<double, 256>& advances, double rowHeight, double ascent);
 
 // The keys that the key table names; every other key is Other.
 enum class ViewKey { Left, Right, Up, Down, PageUp, PageDown, Home, End, A, C, Tab, Other };

@@ -293,6 +293,20 @@ TEST_F(ViewModelTest, MetricsThatBreakTheirRulesAreRefused) {
     EXPECT_TRUE(SetMetrics(model_, model_.metrics));
 }
 
+TEST(ViewMetricsTest, AFontsMetricsMeasureWideCharactersAsAWAndPutTabStopsEvery80) {
+    std::array<double, 256> advances{};
+    for (size_t c = 1; c < advances.size(); ++c) advances[c] = 5;
+    advances[u'W'] = 11;
+    const ViewMetrics metrics = FontMetrics(advances, 17, 13);
+    EXPECT_EQ(metrics.advances.of[u'a'], 5);
+    EXPECT_EQ(metrics.advances.wide, 11);
+    EXPECT_EQ(AdvanceX(metrics.advances, u'\u4E00', 0), 11) << "a character above U+00FF";
+    EXPECT_EQ(AdvanceX(metrics.advances, u'\t', 3), 80);
+    EXPECT_EQ(AdvanceX(metrics.advances, u'\t', 80), 160);
+    EXPECT_EQ(metrics.rowHeight, 17);
+    EXPECT_EQ(metrics.ascent, 13);
+}
+
 TEST_F(ViewModelTest, FollowsTheEndOrKeepsThePlaceWhileTheTextGrows) {
     Add(Numbered(0, 30));
     EXPECT_EQ(ScrollBarOf(model_).value, ScrollBarOf(model_).maximum);

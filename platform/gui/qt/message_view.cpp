@@ -18,11 +18,9 @@
 #include "platform/gui/qt/message_view_accessible.h"
 #include "platform/gui/raise_event.h"
 #include "platform/gui/text_area.h"
+#include "view/view_paint.h"
 
 namespace {
-
-// Where a text document puts its tab stops when none is set: every 80 pixels.
-constexpr double kTabStop = 80;
 
 QString ToQ(const std::u16string& text) {
     return QString(reinterpret_cast<const QChar*>(text.data()),
@@ -80,6 +78,56 @@ QRectF ToQ(const view::ViewBox& box) {
     if (box.Empty()) return {};
     return QRectF(box.x, box.y, box.width, box.height);
 }
+
+// The model's paint routine drawn with Qt: each character's glyph placed at the model's x in
+// one glyph run, colours from the palette.
+class QtSurface final : public view::Surface {
+  public:
+    QtSurface(QPainter& painter, const QPalette& colours, const QRawFont& font,
+              const std::array<quint32, 256>& glyphs)
+        : painter_(painter), colours_(colours), font_(font), glyphs_(glyphs) {}
+
+    void FillSelection(const view::ViewBox& box) override {
+        painter_.fillRect(ToQ(box), colours_.brush(QPalette::Highlight));
+    }
+
+    void DrawCharacters(std::u16string_view characters, std::span<const double> x, double baseline,
+                        view::Ink ink) override {
+        painter_.setPen(colours_.color(ink == view::Ink::Selected ? QPalette::HighlightedText
+                                                                  : QPalette::Text));
+        runGlyphs_.clear();
+        runPositions_.clear();
+        for (size_t i = 0; i < characters.size(); ++i) {
+            const char16_t c = characters[i];
+            const quint32 glyph = c < 256 ? glyphs_[c] : 0;
+            if (glyph != 0) {
+                runGlyphs_.append(glyph);
+                runPositions_.append(QPointF(x[i], baseline));
+            } else {
+                // Not in the font: another font draws it, still at the model's x.
+                painter_.drawText(QPointF(x[i], baseline), QString(QChar(c)));
+            }
+        }
+        if (runGlyphs_.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(font_);
+        run.setGlyphIndexes(runGlyphs_);
+        run.setPositions(runPositions_);
+        painter_.drawGlyphRun(QPointF(0, 0), run);
+    }
+
+    void DrawCaret(const view::ViewBox& box) override {
+        painter_.fillRect(ToQ(box), colours_.color(QPalette::Text));
+    }
+
+  private:
+    QPainter& painter_;
+    const QPalette& colours_;
+    const QRawFont& font_;
+    const std::array<quint32, 256>& glyphs_;
+    QList<quint32> runGlyphs_;
+    QList<QPointF> runPositions_;
+};
 
 }  // namespace
 
@@ -200,7 +248,7 @@ void MessageView::Measure() {
     font.setKerning(false);
     const QFontMetricsF metrics(font, device);
     rawFont_ = QRawFont::fromFont(font);
-    view::ViewMetrics measured;
+    std::array<double, 256> advances{};
     QString characters;
     for (int c = 1; c < 256; ++c) characters += QChar(c);
     const QList<quint32> glyphs = rawFont_.glyphIndexesForString(characters);
@@ -208,15 +256,11 @@ void MessageView::Measure() {
         // Each character's advance as it advances in a run, not its ink's width: a soft
         // hyphen, for one, takes no room inside a run.
         const QString alone(QChar(static_cast<char16_t>(c)));
-        measured.advances.of[static_cast<size_t>(c)] = metrics.horizontalAdvance(alone);
+        advances[static_cast<size_t>(c)] = metrics.horizontalAdvance(alone);
         glyphs_[static_cast<size_t>(c)] =
             c - 1 < glyphs.size() ? glyphs[static_cast<qsizetype>(c - 1)] : 0;
     }
-    measured.advances.wide = metrics.horizontalAdvance(QLatin1Char('W'));
-    measured.advances.tabStop = kTabStop;
-    measured.rowHeight = metrics.height();
-    measured.ascent = metrics.ascent();
-    SetMetrics(model_, measured);
+    SetMetrics(model_, view::FontMetrics(advances, metrics.height(), metrics.ascent()));
     SetViewSize(model_, viewport()->width(), viewport()->height());
     Apply();
 }
@@ -466,68 +510,9 @@ void MessageView::changeEvent(QEvent* event) {
 void MessageView::paintEvent(QPaintEvent*) {
     Measure();
     Flush();
-    const std::vector<view::PaintRow> rows = PaintRows(model_);
     QPainter painter(viewport());
-    const QPalette& colours = palette();
-    const QBrush highlight = colours.brush(QPalette::Highlight);
-    const QColor text = colours.color(QPalette::Text);
-    const QColor highlighted = colours.color(QPalette::HighlightedText);
-    const double rowHeight = model_.metrics.rowHeight;
-    const view::TextStore& store = model_.store;
-    const int64_t head = store.Head();
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    // Draws the characters from..to of a row, each at the model's x, in colour.
-    auto draw = [&](const view::PaintRow& row, int64_t from, int64_t to, const QColor& colour) {
-        glyphs.clear();
-        positions.clear();
-        painter.setPen(colour);
-        for (int64_t i = from; i < to; ++i) {
-            const char16_t c = store.At(head + i);
-            const double x = row.x[static_cast<size_t>(i - row.from)];
-            // Blanks, tabs and what takes no room in a run show nothing.
-            if (c == u' ' || c == u'\t' || row.x[static_cast<size_t>(i - row.from) + 1] == x) {
-                continue;
-            }
-            const quint32 glyph = c < 256 ? glyphs_[c] : 0;
-            if (glyph != 0) {
-                glyphs.append(glyph);
-                positions.append(QPointF(x, row.baseline));
-            } else {
-                // Not in the font: another font draws it, still at the model's x.
-                painter.drawText(QPointF(x, row.baseline), QString(QChar(c)));
-            }
-        }
-        if (glyphs.isEmpty()) return;
-        QGlyphRun run;
-        run.setRawFont(rawFont_);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    };
-    const bool caretShown = hasFocus() && caretShown_;
-    for (const view::PaintRow& row : rows) {
-        const auto xAt = [&row](int64_t offset) {
-            return row.x[static_cast<size_t>(offset - row.from)];
-        };
-        if (row.selFrom < row.selTo) {
-            painter.fillRect(
-                QRectF(xAt(row.selFrom), row.top, xAt(row.selTo) - xAt(row.selFrom), rowHeight),
-                highlight);
-        }
-        if (row.breakSelected) {
-            // The selected line break, as a space's width past the line's end.
-            painter.fillRect(
-                QRectF(row.x.back(), row.top, model_.metrics.advances.of[u' '], rowHeight),
-                highlight);
-        }
-        draw(row, row.from, row.selFrom, text);
-        draw(row, row.selFrom, row.selTo, highlighted);
-        draw(row, row.selTo, row.to, text);
-        if (caretShown && row.caretX) {
-            painter.fillRect(QRectF(*row.caretX, row.top, 1, rowHeight), text);
-        }
-    }
+    QtSurface surface(painter, palette(), rawFont_, glyphs_);
+    view::Paint(model_, surface, hasFocus() && caretShown_);
     Apply();
     ScheduleNotice();
 }

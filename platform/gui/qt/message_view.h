@@ -1,8 +1,8 @@
 // The widget behind a text area: a thin Qt host around the view model (view/view_model.h),
 // which holds the text, the rows, the caret and the selection, the key table and the mouse's
 // rules. This widget measures the font for the model (on a font or pixel ratio
-// change), hands it its size, keys, pointer and wheel, paints the rows it gives with every
-// character at the model's x, and applies what the model asks for: repaint, the scroll bars,
+// change), hands it its size, keys, pointer and wheel, draws the model's paint routine with
+// glyph runs, and applies what the model asks for: repaint, the scroll bars,
 // the clipboard and the primary selection, GadgetSelect, GadgetMenu, moving the focus, the
 // drag selection's autoscroll. Losing the focus raises GadgetLostFocus. There is no context
 // menu of Qt's own, no drag and drop and no input method, and the selection stays highlighted

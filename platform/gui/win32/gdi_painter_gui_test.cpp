@@ -104,7 +104,10 @@ TEST(GdiPainterTest, EveryPaintedRowFitsAndTheNextWordWouldNot) {
                     row.top = 0;
                     row.baseline = metrics.ascent;
                     canvas.Clear();
-                    PaintViewRows(dc, model, {row}, scale, {RGB(0, 0, 0), RGB(0, 0, 0), 0});
+                    {
+                        GdiSurface surface(dc, scale, {RGB(0, 0, 0), RGB(0, 0, 0), 0});
+                        view::PaintOneRow(model, row, surface, false);
+                    }
                     // What is painted fits, trailing blanks aside, which show nothing.
                     int64_t inked = row.to;
                     while (inked > row.from && Blank(line[static_cast<size_t>(inked - 1)])) {

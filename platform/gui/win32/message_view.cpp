@@ -239,7 +239,6 @@ void MessageView::PlaceCaret() {
 void MessageView::Paint(HDC dc) {
     Measure();
     Flush();
-    const std::vector<view::PaintRow> rows = PaintRows(model_);
     RECT client{};
     GetClientRect(hwnd_, &client);
     // Painted off screen first, so that a stream of lines does not flicker.
@@ -249,10 +248,14 @@ void MessageView::Paint(HDC dc) {
     HGDIOBJ oldBitmap = SelectObject(buffer, bitmap);
     FillRect(buffer, &client, GetSysColorBrush(COLOR_WINDOW));
     HGDIOBJ oldFont = SelectObject(buffer, font_);
-    // The selection stays highlighted while the view has no focus.
-    PaintViewRows(buffer, model_, rows, Scale(),
-                  {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
-                   GetSysColor(COLOR_HIGHLIGHT)});
+    {
+        // The selection stays highlighted while the view has no focus; the caret is the
+        // system's.
+        GdiSurface surface(buffer, Scale(),
+                           {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                            GetSysColor(COLOR_HIGHLIGHT)});
+        view::Paint(model_, surface, false);
+    }
     SelectObject(buffer, oldFont);
     BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
     SelectObject(buffer, oldBitmap);

@@ -1,6 +1,7 @@
 // The window behind a text area: a thin host around the system-free view model
-// (view/view_model.h), painted with GDI. The model holds the text, its rows, scrolling, caret and selection and the
-// key table; this window measures the font for it, hands it the size, keys, mouse and wheel, and
+// (view/view_model.h), painted with GDI. The model holds the text, its rows, scrolling, caret
+// and selection and the key table, and decides what is painted where; this window measures the
+// font for it, hands it the size, keys, mouse and wheel, draws its paint routine with GDI, and
 // applies what it asks for (repaint, scroll bar, clipboard, GadgetSelect, GadgetMenu, focus).
 // The caret is the system's, so that tools that follow the caret find it.
 //
