@@ -482,6 +482,62 @@ void ShowOffset(ViewModel& model, int64_t offset) {
     EnsureVisible(model, PositionOf(model, offset));
 }
 
-ViewRequests TakeRequests(ViewModel& model) { return std::exchange(model.requests, {}); }
+ViewAcrossBar AcrossBarOf(ViewModel& model) {
+    return {WidestRow(model), model.viewWidth, model.scrollX};
+}
+
+void ScrollByStep(ViewModel& model, Bar bar, ScrollStep step) {
+    if (bar == Bar::Horizontal) {
+        const double line = 2 * model.metrics.advances.of[u'x'];
+        const double page = model.viewWidth;
+        switch (step) {
+            case ScrollStep::LineBack:
+                return ScrollX(model, model.scrollX - line);
+            case ScrollStep::LineOn:
+                return ScrollX(model, model.scrollX + line);
+            case ScrollStep::PageBack:
+                return ScrollX(model, model.scrollX - page);
+            case ScrollStep::PageOn:
+                return ScrollX(model, model.scrollX + page);
+            case ScrollStep::Start:
+                return ScrollX(model, 0);
+            case ScrollStep::End:
+                return ScrollX(model, WidestRow(model) - page);
+        }
+        return;
+    }
+    switch (step) {
+        case ScrollStep::LineBack:
+            return ScrollRows(model, -1);
+        case ScrollStep::LineOn:
+            return ScrollRows(model, 1);
+        case ScrollStep::PageBack:
+            return ScrollRows(model, -PageRows(model));
+        case ScrollStep::PageOn:
+            return ScrollRows(model, PageRows(model));
+        case ScrollStep::Start:
+            return ScrollTo(model, 0);
+        case ScrollStep::End:
+            return ScrollTo(model, ScrollBarOf(model).maximum);
+    }
+}
+
+void ScrollBarMoved(ViewModel& model, Bar bar, double value) {
+    if (bar == Bar::Horizontal) {
+        ScrollX(model, value);
+    } else {
+        ScrollTo(model, static_cast<int64_t>(std::llround(value)));
+    }
+}
+
+ViewRequests TakeRequests(ViewModel& model) {
+    ViewRequests requests = std::exchange(model.requests, {});
+    // The caret may have come back to where the host last heard it was.
+    if (requests.caretMoved) {
+        requests.caretMoved = model.caret != model.reportedCaret;
+        model.reportedCaret = model.caret;
+    }
+    return requests;
+}
 
 }  // namespace view

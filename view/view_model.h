@@ -55,18 +55,43 @@ constexpr uint32_t kMeta = 8;
 
 enum class PointerButton { Left, Right, Other };
 
+// How the system tells clicks apart, for the third click: a left press within intervalMs of a
+// double click, and within slop pixels of it each way, is a triple click.
+struct ClickRules {
+    int64_t intervalMs = 500;
+    double slop = 2;
+};
+
+// The scroll bars: the vertical one counts rows, the horizontal one (without word wrap) pixels.
+enum class Bar { Vertical, Horizontal };
+// What a click on a scroll bar's arrows or groove, or a key on it, asks for.
+enum class ScrollStep { LineBack, LineOn, PageBack, PageOn, Start, End };
+
+// One notch of a mouse wheel, in the units both systems report it in.
+constexpr int kWheelNotch = 120;
+// Rows a notch for a system set to scroll a page a notch.
+constexpr int64_t kWheelPage = -1;
+
+// Assistive technology hears of changes after a paint, at most once every kNoticeMs, since each
+// notice costs the main thread the same whatever it carries.
+constexpr int64_t kNoticeMs = 100;
+
 // What the model asks of its host after a call. The host takes them with TakeRequests and
 // applies each that is set.
 struct ViewRequests {
     bool repaint = false;
-    bool scrollBar = false;   // range, page or value changed: set them from ScrollBarOf
-    bool caretMoved = false;  // the caret may have moved: raise GadgetSelect if it did, and
+    bool scrollBar = false;   // range, page or value changed: set the bars from ScrollBarOf
+                              // and AcrossBarOf
+    bool caretMoved = false;  // the caret moved since the host last heard: raise GadgetSelect,
                               // restart the caret's blink
     bool menu = false;        // raise GadgetMenu
     int focusMove = 0;        // +1: give the focus to the next gadget; -1: the previous
     std::optional<std::u16string> clipboard;  // put on the clipboard
     std::optional<std::u16string> primary;    // make the primary selection, where there is one
     std::optional<int> autoscrollMs;          // call AutoscrollTick every so many ms; 0: stop
+    // Tell assistive technology what changed (TakeAccessChanges): 0, now; more, that many ms
+    // from now: start a timer, and call NoticeTimeUp when it runs out.
+    std::optional<int> noticeInMs;
     bool operator==(const ViewRequests&) const = default;
 };
 
@@ -76,6 +101,15 @@ struct ViewScrollBar {
     int64_t pageStep = 1;
     int64_t value = 0;
     bool operator==(const ViewScrollBar&) const = default;
+};
+
+// The horizontal scroll bar, in pixels: the width of the widest row on screen with its margins,
+// how much of it shows, and how far the text is scrolled left.
+struct ViewAcrossBar {
+    double width = 0;
+    double page = 0;
+    double value = 0;
+    bool operator==(const ViewAcrossBar&) const = default;
 };
 
 // A box in the viewport's coordinates; empty (no height) when it is not on screen. A character
@@ -154,6 +188,18 @@ struct ViewModel {
     double pointerX = 0;  // where the pointer last was while dragging
     double pointerY = 0;
     int autoscrollMs = 0;
+    ClickRules clickRules;       // the host sets them from the system's
+    int64_t doubleClickMs = -1;  // when the last double click came, while it may become a triple
+    double doubleClickX = 0;
+    double doubleClickY = 0;
+    int wheelRemainder = 0;  // of a notch, not yet scrolled
+
+    // What the host was told last: the caret it raised GadgetSelect for; when assistive
+    // technology last heard, and whether a notice waits for the host's timer.
+    int64_t reportedCaret = 0;
+    int64_t lastNoticeMs = 0;
+    bool noticed = false;
+    bool noticeWaiting = false;
 
     // Assistive technology: what changed since it last heard.
     int64_t removedChars = 0;
@@ -198,12 +244,18 @@ std::vector<PaintRow> PaintRows(ViewModel& model);
 ViewScrollBar ScrollBarOf(ViewModel& model);
 // The user moved the bar to value (a drag of the thumb, or a value set by the host).
 void ScrollTo(ViewModel& model, int64_t value);
-// Scrolls by rows (negative: up), e.g. for a groove click (one page) or the wheel.
+// Scrolls by rows (negative: up).
 void ScrollRows(ViewModel& model, int64_t rows);
 int64_t PageRows(const ViewModel& model);
 // Without word wrap: the widest row on screen, and scrolling sideways.
 double WidestRow(ViewModel& model);
 void ScrollX(ViewModel& model, double x);
+ViewAcrossBar AcrossBarOf(ViewModel& model);
+// A click on a bar's arrows or groove, or its Home or End: a row or two 'x' widths, a page (the
+// rows on screen, or the view's width), or to an end.
+void ScrollByStep(ViewModel& model, Bar bar, ScrollStep step);
+// The user moved a bar's thumb to value (rows, or pixels).
+void ScrollBarMoved(ViewModel& model, Bar bar, double value);
 // The line (0 for the oldest held) at the top of the view.
 int64_t TopLine(ViewModel& model);
 // Scrolls, if need be, so that offset shows.
@@ -214,6 +266,11 @@ void ShowOffset(ViewModel& model, int64_t offset);
 bool IsViewKey(const ViewModel& model, ViewKey key, uint32_t modifiers);
 // A key press; returns whether the view took it (acted on it or swallowed it).
 bool KeyPress(ViewModel& model, ViewKey key, uint32_t modifiers);
+// A button press at x, y as the system reports it, at timeMs (any clock in milliseconds),
+// doubleClick when the system made it a double click: the model tells a triple click by its
+// ClickRules, then acts as PointerDown.
+void PointerPressed(ViewModel& model, PointerButton button, double x, double y, uint32_t modifiers,
+                    int64_t timeMs, bool doubleClick);
 // A button press at x, y; clicks is 1 for a single click, 2 for a double and 3 for a triple.
 void PointerDown(ViewModel& model, PointerButton button, double x, double y, int clicks,
                  uint32_t modifiers);
@@ -223,8 +280,9 @@ void PointerUp(ViewModel& model, PointerButton button, double x, double y);
 // While a drag selection's pointer is outside the viewport: scrolls toward it, extends the
 // selection.
 void AutoscrollTick(ViewModel& model);
-// The wheel turned by rows (positive: toward the user, i.e. down the text).
-void WheelRows(ViewModel& model, int64_t rows);
+// The wheel turned by delta (kWheelNotch a notch; positive: away from the user, up the text),
+// at the system's rowsPerNotch (or kWheelPage). Parts of a notch add up until they make one.
+void WheelTurned(ViewModel& model, int delta, int64_t rowsPerNotch);
 
 // ---- queries for assistive technology and tests (view_model_access.cpp) ----
 ViewBox CaretBox(ViewModel& model, int64_t offset);
@@ -238,7 +296,12 @@ std::pair<int64_t, int64_t> RowAt(ViewModel& model, int64_t offset);
 int64_t LineOf(const ViewModel& model, int64_t offset);
 std::u16string LineText(const ViewModel& model, int64_t line);
 AccessChanges TakeAccessChanges(ViewModel& model);
+// The host painted, or its notice timer ran out, at nowMs (any clock in milliseconds): asks for
+// a notice to assistive technology (ViewRequests::noticeInMs) by the rule of kNoticeMs.
+void Painted(ViewModel& model, int64_t nowMs);
+void NoticeTimeUp(ViewModel& model, int64_t nowMs);
 
+// What the model asks of the host since it last took them.
 ViewRequests TakeRequests(ViewModel& model);
 
 }  // namespace view

@@ -88,6 +88,24 @@ std::u16string LineText(const ViewModel& model, int64_t line) {
     return store.Text(store.LineStart(line), store.LineEnd(line));
 }
 
+void Painted(ViewModel& model, int64_t nowMs) {
+    if (model.noticeWaiting) return;
+    const int64_t since = model.noticed ? nowMs - model.lastNoticeMs : kNoticeMs;
+    if (since >= kNoticeMs) {
+        NoticeTimeUp(model, nowMs);
+        return;
+    }
+    model.noticeWaiting = true;
+    model.requests.noticeInMs = static_cast<int>(kNoticeMs - since);
+}
+
+void NoticeTimeUp(ViewModel& model, int64_t nowMs) {
+    model.noticeWaiting = false;
+    model.noticed = true;
+    model.lastNoticeMs = nowMs;
+    model.requests.noticeInMs = 0;
+}
+
 AccessChanges TakeAccessChanges(ViewModel& model) {
     FlushAppends(model);
     const TextStore& store = model.store;

@@ -252,6 +252,32 @@ void PointerUp(ViewModel& model, PointerButton button, double x, double y) {
     }
 }
 
-void WheelRows(ViewModel& model, int64_t rows) { ScrollRows(model, rows); }
+void PointerPressed(ViewModel& model, PointerButton button, double x, double y, uint32_t modifiers,
+                    int64_t timeMs, bool doubleClick) {
+    int clicks = 1;
+    if (button == PointerButton::Left && doubleClick) {
+        clicks = 2;
+        model.doubleClickMs = timeMs;
+        model.doubleClickX = x;
+        model.doubleClickY = y;
+    } else if (button == PointerButton::Left && model.doubleClickMs >= 0 &&
+               timeMs - model.doubleClickMs < model.clickRules.intervalMs &&
+               std::abs(x - model.doubleClickX) <= model.clickRules.slop &&
+               std::abs(y - model.doubleClickY) <= model.clickRules.slop) {
+        clicks = 3;
+        model.doubleClickMs = -1;
+    }
+    PointerDown(model, button, x, y, clicks, modifiers);
+}
+
+void WheelTurned(ViewModel& model, int delta, int64_t rowsPerNotch) {
+    // By rows, as the scroll bar counts: a wrapped line of many rows scrolls like any other text.
+    model.wheelRemainder += delta;
+    const int notches = model.wheelRemainder / kWheelNotch;
+    model.wheelRemainder -= notches * kWheelNotch;
+    if (notches == 0) return;
+    const int64_t rows = rowsPerNotch == kWheelPage ? PageRows(model) : rowsPerNotch;
+    ScrollRows(model, -notches * rows);
+}
 
 }  // namespace view

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace view {
 
@@ -291,6 +294,180 @@ TEST_F(ViewModelTest, MetricsThatBreakTheirRulesAreRefused) {
         EXPECT_EQ(model_.metrics.rowHeight, kRowHeight);
     }
     EXPECT_TRUE(SetMetrics(model_, model_.metrics));
+}
+
+TEST_F(ViewModelTest, ATripleClickIsAPressSoonAfterADoubleClickAndNearIt) {
+    Add(u"alpha beta\ngamma");
+    model_.clickRules = {500, 2};
+    struct Press {
+        int64_t ms;
+        double dx;  // from the middle of "beta"'s e, in pixels
+        bool doubleClick;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Press> presses;
+        std::u16string selected;
+    };
+    const Case cases[] = {
+        {"a press", {{0, 0, false}}, u""},
+        {"a double click", {{0, 0, false}, {100, 0, true}}, u"beta"},
+        {"a press 499 ms after it",
+         {{0, 0, false}, {100, 0, true}, {599, 0, false}},
+         u"alpha beta\n"},
+        {"a press 500 ms after it", {{0, 0, false}, {100, 0, true}, {600, 0, false}}, u""},
+        {"a press 2 pixels away",
+         {{0, 0, false}, {100, 0, true}, {200, 2, false}},
+         u"alpha beta\n"},
+        {"a press 3 pixels away", {{0, 0, false}, {100, 0, true}, {200, 3, false}}, u""},
+        {"a fourth press soon after",
+         {{0, 0, false}, {100, 0, true}, {200, 0, false}, {300, 0, false}},
+         u""},
+        {"the system's next double click",
+         {{0, 0, false}, {100, 0, true}, {200, 0, false}, {300, 0, true}},
+         u"beta"},
+    };
+    const auto [x, y] = Inside(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model_.doubleClickMs = -1;
+        for (const Press& press : c.presses) {
+            PointerPressed(model_, PointerButton::Left, x + press.dx, y, 0, 10'000 + press.ms,
+                           press.doubleClick);
+            PointerUp(model_, PointerButton::Left, x + press.dx, y);
+        }
+        EXPECT_EQ(Selected(), c.selected);
+    }
+}
+
+TEST_F(ViewModelTest, ScrollStepsMoveEitherBarByALineAPageOrToAnEnd) {
+    Add(Numbered(0, 30));  // 31 rows (the last empty), 5 a page: the bar runs from 0 to 26
+    struct Case {
+        ScrollStep step;
+        int64_t from;
+        int64_t to;
+    };
+    const Case rows[] = {
+        {ScrollStep::LineOn, 10, 11},  {ScrollStep::LineBack, 10, 9}, {ScrollStep::PageOn, 10, 15},
+        {ScrollStep::PageBack, 10, 5}, {ScrollStep::PageBack, 3, 0},  {ScrollStep::PageOn, 23, 26},
+        {ScrollStep::Start, 10, 0},    {ScrollStep::End, 10, 26},
+    };
+    for (const Case& c : rows) {
+        ScrollTo(model_, c.from);
+        ScrollByStep(model_, Bar::Vertical, c.step);
+        EXPECT_EQ(ScrollBarOf(model_).value, c.to) << c.from << " " << static_cast<int>(c.step);
+    }
+    ScrollBarMoved(model_, Bar::Vertical, 7);
+    EXPECT_EQ(ScrollBarOf(model_).value, 7);
+
+    // Unwrapped, sideways by two 'x' widths (16 pixels) or the view's width (88).
+    ViewModel unwrapped(1 << 16, false, true);
+    SetMetrics(unwrapped, model_.metrics);
+    SetViewSize(unwrapped, model_.viewWidth, model_.viewHeight);
+    Append(unwrapped, std::u16string(100, u'a'));  // 800 pixels and the margins: 808 wide
+    const ViewAcrossBar bar = AcrossBarOf(unwrapped);
+    EXPECT_EQ(bar.width, 808);
+    EXPECT_EQ(bar.page, model_.viewWidth);
+    const struct {
+        ScrollStep step;
+        double from;
+        double to;
+    } across[] = {
+        {ScrollStep::LineOn, 100, 116},  {ScrollStep::LineBack, 100, 84},
+        {ScrollStep::LineBack, 10, 0},   {ScrollStep::PageOn, 100, 188},
+        {ScrollStep::PageBack, 100, 12}, {ScrollStep::Start, 100, 0},
+        {ScrollStep::End, 100, 720},
+    };
+    for (const auto& c : across) {
+        ScrollBarMoved(unwrapped, Bar::Horizontal, c.from);
+        ScrollByStep(unwrapped, Bar::Horizontal, c.step);
+        EXPECT_EQ(AcrossBarOf(unwrapped).value, c.to) << c.from << " " << static_cast<int>(c.step);
+    }
+}
+
+TEST_F(ViewModelTest, TheWheelScrollsWholeNotchesAndKeepsWhatIsLeftOfOne) {
+    Add(Numbered(0, 60));
+    struct Case {
+        const char* what;
+        std::vector<int> deltas;
+        int64_t rowsPerNotch;
+        int64_t moved;  // rows down the text
+    };
+    const Case cases[] = {
+        {"a notch away from the user", {120}, 3, -3},
+        {"a notch toward the user", {-120}, 3, 3},
+        {"halves add up", {60, 60}, 3, -3},
+        {"a third of a notch scrolls nothing", {40}, 3, 0},
+        {"a notch and a half, then the other half", {180, 60}, 1, -2},
+        {"a page a notch", {-240}, kWheelPage, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model_.wheelRemainder = 0;
+        ScrollTo(model_, 20);
+        for (int delta : c.deltas) WheelTurned(model_, delta, c.rowsPerNotch);
+        EXPECT_EQ(ScrollBarOf(model_).value, 20 + c.moved);
+    }
+}
+
+TEST_F(ViewModelTest, GadgetSelectIsAskedForOnlyWhenTheCaretReallyMoved) {
+    Add(u"alpha beta");
+    TakeRequests(model_);
+    struct Case {
+        const char* what;
+        std::function<void(ViewModel&)> act;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"a move", [](ViewModel& m) { KeyPress(m, ViewKey::Left, 0); }, true},
+        {"a move and back in one go",
+         [](ViewModel& m) {
+             KeyPress(m, ViewKey::Left, 0);
+             KeyPress(m, ViewKey::Right, 0);
+         },
+         false},
+        {"an empty append, which puts the caret at the end again",
+         [](ViewModel& m) {
+             KeyPress(m, ViewKey::End, kControl);
+             TakeRequests(m);
+             Append(m, u"");
+             FlushAppends(m);
+         },
+         false},
+        {"an append", [](ViewModel& m) { Append(m, u"!"), FlushAppends(m); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act(model_);
+        EXPECT_EQ(TakeRequests(model_).caretMoved, c.moved);
+    }
+}
+
+TEST_F(ViewModelTest, AssistiveTechnologyHearsAfterAPaintAtMostOnceEvery100Ms) {
+    struct Step {
+        const char* what;
+        bool timeUp;  // the host's timer ran out, else a paint
+        int64_t ms;
+        std::optional<int> noticeInMs;
+    };
+    const Step steps[] = {
+        {"the first paint", false, 1000, 0},
+        {"a paint 30 ms later waits for the rest of the 100", false, 1030, 70},
+        {"while the notice waits, paints ask for nothing more", false, 1060, std::nullopt},
+        {"the timer runs out", true, 1100, 0},
+        {"a paint just after", false, 1101, 99},
+        {"the timer again", true, 1200, 0},
+        {"a paint long after", false, 5000, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.timeUp) {
+            NoticeTimeUp(model_, step.ms);
+        } else {
+            Painted(model_, step.ms);
+        }
+        EXPECT_EQ(TakeRequests(model_).noticeInMs, step.noticeInMs);
+    }
 }
 
 TEST(ViewMetricsTest, AFontsMetricsMeasureWideCharactersAsAWAndPutTabStopsEvery80) {

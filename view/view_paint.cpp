@@ -56,9 +56,10 @@ void PaintOneRow(const ViewModel& model, const PaintRow& row, Surface& surface, 
     PaintRowWith(model, row, surface, caretShown, run);
 }
 
-void Paint(ViewModel& model, Surface& surface, bool caretShown) {
+void Paint(ViewModel& model, Surface& surface, bool caretShown, int64_t nowMs) {
     Run run;
     for (const PaintRow& row : PaintRows(model)) PaintRowWith(model, row, surface, caretShown, run);
+    Painted(model, nowMs);
 }
 
 }  // namespace view

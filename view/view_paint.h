@@ -32,8 +32,10 @@ class Surface {
 };
 
 // Paints the rows on screen (PaintRows) onto surface, the caret only when caretShown: a host
-// blinks it, and one whose system draws a caret of its own never lets the model draw one.
-void Paint(ViewModel& model, Surface& surface, bool caretShown);
+// blinks it, and one whose system draws a caret of its own never lets the model draw one. A
+// paint is when assistive technology hears of changes: nowMs, the host's clock in
+// milliseconds, goes to Painted.
+void Paint(ViewModel& model, Surface& surface, bool caretShown, int64_t nowMs);
 
 // Paints one row that PaintRows gave, as Paint does.
 void PaintOneRow(const ViewModel& model, const PaintRow& row, Surface& surface, bool caretShown);

@@ -59,7 +59,7 @@ class ViewPaintTest : public testing::Test {
 TEST_F(ViewPaintTest, EachRowPaintsItsSelectionThenItsRunsThenTheCaret) {
     Select(model_, 1, 9);
     RecordingSurface surface;
-    Paint(model_, surface, true);
+    Paint(model_, surface, true, 0);
     const std::vector<std::string> expected = {
         // The first row: b to its end selected, and its line break as a space's width.
         "fill 12,4 40x16",
@@ -81,10 +81,10 @@ TEST_F(ViewPaintTest, WithoutASelectionOnlyTextAndACaretThatShowsWhenAsked) {
     const std::vector<std::string> text = {"text ab @4,12 on 16", "text cd @36,44 on 16",
                                            "text xyz @4,12,20 on 32"};
     RecordingSurface hidden;
-    Paint(model_, hidden, false);
+    Paint(model_, hidden, false, 0);
     EXPECT_EQ(hidden.ops, text) << "no caret: the host blinks it or the system draws its own";
     RecordingSurface shown;
-    Paint(model_, shown, true);
+    Paint(model_, shown, true, 0);
     std::vector<std::string> withCaret = text;
     withCaret.insert(withCaret.begin() + 2, "caret 20,4 1x16");
     EXPECT_EQ(shown.ops, withCaret);

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gui/events.h"
 #include "platform/gui/qt/message_view_accessible.h"
@@ -72,6 +74,36 @@ view::PointerButton ButtonOf(Qt::MouseButton button) {
     if (button == Qt::LeftButton) return view::PointerButton::Left;
     if (button == Qt::RightButton) return view::PointerButton::Right;
     return view::PointerButton::Other;
+}
+
+// The clock that the model's notices run by, in milliseconds.
+int64_t NowMs() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+// What a scroll bar's action asks of the model, if anything.
+std::optional<view::ScrollStep> StepOf(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            return view::ScrollStep::LineOn;
+        case QAbstractSlider::SliderSingleStepSub:
+            return view::ScrollStep::LineBack;
+        case QAbstractSlider::SliderPageStepAdd:
+            return view::ScrollStep::PageOn;
+        case QAbstractSlider::SliderPageStepSub:
+            return view::ScrollStep::PageBack;
+        case QAbstractSlider::SliderToMinimum:
+            return view::ScrollStep::Start;
+        case QAbstractSlider::SliderToMaximum:
+            return view::ScrollStep::End;
+        default:
+            return std::nullopt;
+    }
 }
 
 QRectF ToQ(const view::ViewBox& box) {
@@ -150,9 +182,11 @@ MessageView::MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* 
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     }
     setPalette(colours);
-    // Clicks in the groove and on the arrows move by rows of the model, never by a guess.
+    // Clicks in the groove and on the arrows move as the model says, never by a guess.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this](int action) { BarAction(action); });
+            [this](int action) { BarAction(view::Bar::Vertical, action); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { BarAction(view::Bar::Horizontal, action); });
 }
 
 MessageView::~MessageView() = default;
@@ -270,10 +304,7 @@ void MessageView::Apply() {
     if (requests.scrollBar) UpdateScrollBars();
     if (requests.repaint) viewport()->update();
     if (requests.caretMoved) {
-        if (model_.caret != reportedCaret_) {
-            reportedCaret_ = model_.caret;
-            RaiseEvent(GadgetSelect, gadget_, 0);
-        }
+        RaiseEvent(GadgetSelect, gadget_, 0);
         RestartBlink();
     }
     if (requests.clipboard) QGuiApplication::clipboard()->setText(ToQ(*requests.clipboard));
@@ -286,6 +317,13 @@ void MessageView::Apply() {
             autoscroll_.start(*requests.autoscrollMs, this);
         } else {
             autoscroll_.stop();
+        }
+    }
+    if (requests.noticeInMs) {
+        if (*requests.noticeInMs > 0) {
+            noticeDue_.start(*requests.noticeInMs, this);
+        } else {
+            NotifyAccessibility();
         }
     }
     if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
@@ -304,47 +342,37 @@ void MessageView::UpdateScrollBars() {
     bar->setValue(static_cast<int>(std::min(state.value, kMost)));
     if (!model_.wordWrap) {
         // Unwrapped, the bar spans the widest row on screen.
+        const view::ViewAcrossBar state = AcrossBarOf(model_);
         QScrollBar* across = horizontalScrollBar();
-        const int value = static_cast<int>(std::round(model_.scrollX));
-        const int widest = static_cast<int>(std::ceil(WidestRow(model_)));
-        across->setRange(0, std::max(value, widest - viewport()->width()));
-        across->setPageStep(viewport()->width());
-        across->setSingleStep(static_cast<int>(std::ceil(model_.metrics.advances.of[u'x'])) * 2);
+        const int value = static_cast<int>(std::round(state.value));
+        const int page = static_cast<int>(std::round(state.page));
+        across->setRange(0, std::max(value, static_cast<int>(std::ceil(state.width)) - page));
+        across->setPageStep(page);
         across->setValue(value);
     }
     settingBar_ = false;
 }
 
-void MessageView::BarAction(int action) {
-    int64_t rows = 0;
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd:
-            rows = 1;
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            rows = -1;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            rows = PageRows(model_);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            rows = -PageRows(model_);
-            break;
-        default:
-            return;
-    }
+void MessageView::BarAction(view::Bar bar, int action) {
+    const std::optional<view::ScrollStep> step = StepOf(action);
+    if (!step) return;
     Flush();
-    ScrollRows(model_, rows);
+    ScrollByStep(model_, bar, *step);
     // The bar then takes the model's value, not the one it worked out itself.
-    verticalScrollBar()->setSliderPosition(static_cast<int>(ScrollBarOf(model_).value));
+    if (bar == view::Bar::Vertical) {
+        verticalScrollBar()->setSliderPosition(static_cast<int>(ScrollBarOf(model_).value));
+    } else {
+        horizontalScrollBar()->setSliderPosition(
+            static_cast<int>(std::round(AcrossBarOf(model_).value)));
+    }
     Apply();
 }
 
 void MessageView::scrollContentsBy(int dx, int dy) {
     if (settingBar_) return;
     Flush();
-    if (dx != 0) ScrollX(model_, horizontalScrollBar()->value());
-    if (dy != 0) ScrollTo(model_, verticalScrollBar()->value());
+    if (dx != 0) ScrollBarMoved(model_, view::Bar::Horizontal, horizontalScrollBar()->value());
+    if (dy != 0) ScrollBarMoved(model_, view::Bar::Vertical, verticalScrollBar()->value());
     Apply();
 }
 
@@ -381,35 +409,19 @@ bool MessageView::event(QEvent* event) {
 
 // ---- mouse ----------------------------------------------------------------------------------
 
-void MessageView::mousePressEvent(QMouseEvent* event) {
-    Measure();
-    Flush();
-    const QPointF at = event->position();
-    int clicks = 1;
-    if (event->button() == Qt::LeftButton && sinceDoubleClick_.isValid() &&
-        sinceDoubleClick_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-        (at - doubleClickAt_).manhattanLength() <= QApplication::startDragDistance()) {
-        sinceDoubleClick_.invalidate();
-        clicks = 3;
-    }
-    const uint32_t modifiers = (event->modifiers() & Qt::ShiftModifier) ? view::kShift : 0;
-    PointerDown(model_, ButtonOf(event->button()), at.x(), at.y(), clicks, modifiers);
-    Apply();
-    event->accept();
-}
+void MessageView::mousePressEvent(QMouseEvent* event) { Press(event, false); }
 
-void MessageView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        mousePressEvent(event);
-        return;
-    }
+void MessageView::mouseDoubleClickEvent(QMouseEvent* event) { Press(event, true); }
+
+void MessageView::Press(QMouseEvent* event, bool doubleClick) {
     Measure();
     Flush();
-    PointerDown(model_, view::PointerButton::Left, event->position().x(), event->position().y(), 2,
-                0);
+    model_.clickRules = {QGuiApplication::styleHints()->mouseDoubleClickInterval(),
+                         static_cast<double>(QApplication::startDragDistance())};
+    const uint32_t modifiers = (event->modifiers() & Qt::ShiftModifier) ? view::kShift : 0;
+    PointerPressed(model_, ButtonOf(event->button()), event->position().x(), event->position().y(),
+                   modifiers, static_cast<int64_t>(event->timestamp()), doubleClick);
     Apply();
-    sinceDoubleClick_.start();
-    doubleClickAt_ = event->position();
     event->accept();
 }
 
@@ -427,15 +439,9 @@ void MessageView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MessageView::wheelEvent(QWheelEvent* event) {
-    // By rows, as the scroll bar counts: a wrapped line of many rows scrolls like any other text.
-    wheelAngle_ += event->angleDelta().y();
-    const int notches = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
-    wheelAngle_ -= notches * QWheelEvent::DefaultDeltasPerStep;
-    if (notches != 0) {
-        Measure();
-        WheelRows(model_, -static_cast<int64_t>(notches) * QApplication::wheelScrollLines());
-        Apply();
-    }
+    Measure();
+    WheelTurned(model_, event->angleDelta().y(), QApplication::wheelScrollLines());
+    Apply();
     event->accept();
 }
 
@@ -487,7 +493,8 @@ void MessageView::timerEvent(QTimerEvent* event) {
         Apply();
     } else if (event->timerId() == noticeDue_.timerId()) {
         noticeDue_.stop();
-        NotifyAccessibility();
+        NoticeTimeUp(model_, NowMs());
+        Apply();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -512,25 +519,13 @@ void MessageView::paintEvent(QPaintEvent*) {
     Flush();
     QPainter painter(viewport());
     QtSurface surface(painter, palette(), rawFont_, glyphs_);
-    view::Paint(model_, surface, hasFocus() && caretShown_);
+    view::Paint(model_, surface, hasFocus() && caretShown_, NowMs());
     Apply();
-    ScheduleNotice();
 }
 
 // ---- accessibility --------------------------------------------------------------------------
 
-void MessageView::ScheduleNotice() {
-    if (noticeDue_.isActive()) return;
-    const qint64 since = sinceNotice_.isValid() ? sinceNotice_.elapsed() : kNoticeMs;
-    if (since >= kNoticeMs) {
-        NotifyAccessibility();
-    } else {
-        noticeDue_.start(static_cast<int>(kNoticeMs - since), this);
-    }
-}
-
 void MessageView::NotifyAccessibility() {
-    sinceNotice_.start();
     const view::AccessChanges changes = TakeAccessChanges(model_);
     if (!QAccessible::isActive()) return;
     if (changes.removed > 0) {

@@ -13,7 +13,6 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QRawFont>
 #include <QString>
 #include <array>
@@ -110,16 +109,15 @@ class MessageView : public QAbstractScrollArea {
     // Applies what the model asked for.
     void Apply();
     void UpdateScrollBars();
-    void BarAction(int action);
+    void BarAction(view::Bar bar, int action);
+    void Press(QMouseEvent* event, bool doubleClick);
     void RestartBlink();
-    void ScheduleNotice();
     void NotifyAccessibility();
 
     Gadget* gadget_;
     view::ViewModel model_;
     std::function<void(int64_t, int64_t)> appendObserver_;
     int64_t observedFrom_ = -1;  // absolute start of the appends not yet reported
-    int64_t reportedCaret_ = 0;
 
     // The font as measured: glyphs drawn at the model's x, each character's glyph in the raw
     // font, or 0 for a character that another font draws.
@@ -129,20 +127,12 @@ class MessageView : public QAbstractScrollArea {
     std::array<quint32, 256> glyphs_{};
 
     bool settingBar_ = false;
-    int wheelAngle_ = 0;  // eighths of a degree not yet turned into rows
-
-    // Clicks: a press soon after a double click, near it, is the third.
-    QElapsedTimer sinceDoubleClick_;
-    QPointF doubleClickAt_;
     QBasicTimer autoscroll_;
 
     // Caret blinking while focused.
     QBasicTimer blink_;
     bool caretShown_ = true;
 
-    // Accessibility hears of changes after a repaint, at most once every kNoticeMs, since each
-    // notice costs the main thread the same whatever it carries.
-    static constexpr int kNoticeMs = 100;
+    // The model's notice to accessibility, when it is to wait.
     QBasicTimer noticeDue_;
-    QElapsedTimer sinceNotice_;
 };

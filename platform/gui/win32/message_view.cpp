@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "platform/gui/events.h"
 #include "platform/gui/raise_event.h"
@@ -16,6 +16,7 @@ namespace {
 
 constexpr wchar_t kViewClass[] = L"HarkenwireMessageView";
 constexpr UINT_PTR kAutoscrollTimer = 1;
+constexpr UINT_PTR kNoticeTimer = 2;
 
 bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -52,6 +53,26 @@ uint32_t Modifiers() {
     return (Pressed(VK_SHIFT) ? view::kShift : 0) | (Pressed(VK_CONTROL) ? view::kControl : 0) |
            (Pressed(VK_MENU) ? view::kAlt : 0) |
            (Pressed(VK_LWIN) || Pressed(VK_RWIN) ? view::kMeta : 0);
+}
+
+// What a scroll bar's request asks of the model, if anything; the thumb is not a step.
+std::optional<view::ScrollStep> StepOf(WORD action) {
+    switch (action) {
+        case SB_LINEUP:
+            return view::ScrollStep::LineBack;
+        case SB_LINEDOWN:
+            return view::ScrollStep::LineOn;
+        case SB_PAGEUP:
+            return view::ScrollStep::PageBack;
+        case SB_PAGEDOWN:
+            return view::ScrollStep::PageOn;
+        case SB_TOP:
+            return view::ScrollStep::Start;
+        case SB_BOTTOM:
+            return view::ScrollStep::End;
+        default:
+            return std::nullopt;
+    }
 }
 
 LRESULT CALLBACK ViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -174,10 +195,7 @@ void MessageView::Apply() {
     if (requests.scrollBar) UpdateScrollBar();
     if (requests.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
     if (requests.caretMoved || requests.repaint) PlaceCaret();
-    if (requests.caretMoved && model_.caret != reportedCaret_) {
-        reportedCaret_ = model_.caret;
-        RaiseEvent(GadgetSelect, gadget_, 0);
-    }
+    if (requests.caretMoved) RaiseEvent(GadgetSelect, gadget_, 0);
     if (requests.clipboard) PutOnClipboard(hwnd_, *requests.clipboard);
     // Windows has no primary selection.
     if (requests.autoscrollMs) {
@@ -185,6 +203,13 @@ void MessageView::Apply() {
             SetTimer(hwnd_, kAutoscrollTimer, static_cast<UINT>(*requests.autoscrollMs), nullptr);
         } else {
             KillTimer(hwnd_, kAutoscrollTimer);
+        }
+    }
+    if (requests.noticeInMs) {
+        if (*requests.noticeInMs > 0) {
+            SetTimer(hwnd_, kNoticeTimer, static_cast<UINT>(*requests.noticeInMs), nullptr);
+        } else {
+            automation_.Notify();
         }
     }
     if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
@@ -210,14 +235,13 @@ void MessageView::UpdateScrollBar() {
     SetScrollInfo(hwnd_, SB_VERT, &bar, TRUE);
     if (!model_.wordWrap) {
         // Unwrapped, the bar spans the widest row on screen, in the window's pixels.
-        RECT client{};
-        GetClientRect(hwnd_, &client);
+        const view::ViewAcrossBar state = AcrossBarOf(model_);
         SCROLLINFO across{};
         across.cbSize = sizeof(across);
         across.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        across.nMax = std::max(static_cast<int>(std::ceil(WidestRow(model_) * Scale())) - 1, 0);
-        across.nPage = static_cast<UINT>(client.right);
-        across.nPos = static_cast<int>(std::lround(model_.scrollX * Scale()));
+        across.nMax = std::max(static_cast<int>(std::ceil(state.width * Scale())) - 1, 0);
+        across.nPage = static_cast<UINT>(std::lround(state.page * Scale()));
+        across.nPos = static_cast<int>(std::lround(state.value * Scale()));
         SetScrollInfo(hwnd_, SB_HORZ, &across, TRUE);
     }
 }
@@ -254,7 +278,7 @@ void MessageView::Paint(HDC dc) {
         GdiSurface surface(buffer, Scale(),
                            {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
                             GetSysColor(COLOR_HIGHLIGHT)});
-        view::Paint(model_, surface, false);
+        view::Paint(model_, surface, false, static_cast<int64_t>(GetTickCount64()));
     }
     SelectObject(buffer, oldFont);
     BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
@@ -262,7 +286,6 @@ void MessageView::Paint(HDC dc) {
     DeleteObject(bitmap);
     DeleteDC(buffer);
     Apply();
-    automation_.Painted();
 }
 
 // ---- input ----------------------------------------------------------------------------------
@@ -274,26 +297,15 @@ void MessageView::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
     const double x = at.x / Scale();
     const double y = at.y / Scale();
     switch (message) {
-        case WM_LBUTTONDOWN: {
-            SetFocus(hwnd_);
-            SetCapture(hwnd_);
-            int clicks = 1;
-            if (GetTickCount64() - doubleClickAt_ <= GetDoubleClickTime() &&
-                std::abs(at.x - doubleClickPoint_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                std::abs(at.y - doubleClickPoint_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
-                clicks = 3;
-                doubleClickAt_ = 0;
-            }
-            PointerDown(model_, view::PointerButton::Left, x, y, clicks,
-                        (wParam & MK_SHIFT) ? view::kShift : 0);
-            break;
-        }
+        case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             SetFocus(hwnd_);
             SetCapture(hwnd_);
-            doubleClickAt_ = GetTickCount64();
-            doubleClickPoint_ = at;
-            PointerDown(model_, view::PointerButton::Left, x, y, 2, 0);
+            model_.clickRules = {static_cast<int64_t>(GetDoubleClickTime()),
+                                 GetSystemMetrics(SM_CXDOUBLECLK) / 2 / Scale()};
+            PointerPressed(model_, view::PointerButton::Left, x, y,
+                           (wParam & MK_SHIFT) ? view::kShift : 0,
+                           static_cast<int64_t>(GetTickCount64()), message == WM_LBUTTONDBLCLK);
             break;
         case WM_MOUSEMOVE:
             if (wParam & MK_LBUTTON) PointerMove(model_, x, y);
@@ -305,7 +317,8 @@ void MessageView::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDOWN:
         case WM_RBUTTONDBLCLK:
             SetFocus(hwnd_);
-            PointerDown(model_, view::PointerButton::Right, x, y, 1, 0);
+            PointerPressed(model_, view::PointerButton::Right, x, y, 0,
+                           static_cast<int64_t>(GetTickCount64()), false);
             break;
         case WM_RBUTTONUP:
             PointerUp(model_, view::PointerButton::Right, x, y);
@@ -316,75 +329,21 @@ void MessageView::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
     Apply();
 }
 
-void MessageView::Scrolled(WORD action) {
+void MessageView::Scrolled(view::Bar bar, WORD action) {
     Measure();
     Flush();
-    switch (action) {
-        case SB_LINEUP:
-            ScrollRows(model_, -1);
-            break;
-        case SB_LINEDOWN:
-            ScrollRows(model_, 1);
-            break;
-        case SB_PAGEUP:
-            ScrollRows(model_, -PageRows(model_));
-            break;
-        case SB_PAGEDOWN:
-            ScrollRows(model_, PageRows(model_));
-            break;
-        case SB_TOP:
-            ScrollTo(model_, 0);
-            break;
-        case SB_BOTTOM:
-            ScrollTo(model_, ScrollBarOf(model_).maximum);
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            // The 32-bit position: the message's own holds only 16 bits.
-            SCROLLINFO bar{};
-            bar.cbSize = sizeof(bar);
-            bar.fMask = SIF_TRACKPOS;
-            GetScrollInfo(hwnd_, SB_VERT, &bar);
-            ScrollTo(model_, bar.nTrackPos);
-            break;
-        }
-        default:
-            break;
+    if (const std::optional<view::ScrollStep> step = StepOf(action)) {
+        ScrollByStep(model_, bar, *step);
+    } else if (action == SB_THUMBTRACK || action == SB_THUMBPOSITION) {
+        // The 32-bit position: the message's own holds only 16 bits.
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(hwnd_, bar == view::Bar::Vertical ? SB_VERT : SB_HORZ, &info);
+        ScrollBarMoved(model_, bar,
+                       bar == view::Bar::Vertical ? info.nTrackPos : info.nTrackPos / Scale());
     }
     // The bar then takes the model's value, not the one it worked out itself.
-    UpdateScrollBar();
-    Apply();
-}
-
-void MessageView::ScrolledAcross(WORD action) {
-    Measure();
-    Flush();
-    SCROLLINFO bar{};
-    bar.cbSize = sizeof(bar);
-    bar.fMask = SIF_ALL;
-    GetScrollInfo(hwnd_, SB_HORZ, &bar);
-    const double step = 2 * model_.metrics.advances.of[u'x'];
-    const double page = bar.nPage / Scale();
-    switch (action) {
-        case SB_LINELEFT:
-            ScrollX(model_, model_.scrollX - step);
-            break;
-        case SB_LINERIGHT:
-            ScrollX(model_, model_.scrollX + step);
-            break;
-        case SB_PAGELEFT:
-            ScrollX(model_, model_.scrollX - page);
-            break;
-        case SB_PAGERIGHT:
-            ScrollX(model_, model_.scrollX + page);
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            ScrollX(model_, bar.nTrackPos / Scale());
-            break;
-        default:
-            break;
-    }
     UpdateScrollBar();
     Apply();
 }
@@ -464,30 +423,26 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == kAutoscrollTimer) {
                 AutoscrollTick(model_);
-                Apply();
+            } else if (wParam == kNoticeTimer) {
+                KillTimer(hwnd_, kNoticeTimer);
+                NoticeTimeUp(model_, static_cast<int64_t>(GetTickCount64()));
             }
+            Apply();
             return 0;
         case WM_MOUSEWHEEL: {
             UINT lines = 3;
             SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-            wheel_ += GET_WHEEL_DELTA_WPARAM(wParam);
-            const int notches = wheel_ / WHEEL_DELTA;
-            wheel_ -= notches * WHEEL_DELTA;
-            if (notches != 0) {
-                Measure();
-                Flush();
-                const int64_t rows =
-                    lines == WHEEL_PAGESCROLL ? PageRows(model_) : static_cast<int64_t>(lines);
-                WheelRows(model_, -notches * rows);
-                Apply();
-            }
+            Measure();
+            WheelTurned(model_, GET_WHEEL_DELTA_WPARAM(wParam),
+                        lines == WHEEL_PAGESCROLL ? view::kWheelPage : static_cast<int64_t>(lines));
+            Apply();
             return 0;
         }
         case WM_VSCROLL:
-            Scrolled(LOWORD(wParam));
+            Scrolled(view::Bar::Vertical, LOWORD(wParam));
             return 0;
         case WM_HSCROLL:
-            ScrolledAcross(LOWORD(wParam));
+            Scrolled(view::Bar::Horizontal, LOWORD(wParam));
             return 0;
         case WM_GETTEXTLENGTH:
             Flush();

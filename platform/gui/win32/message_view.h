@@ -70,21 +70,15 @@ class MessageView {
     void Paint(HDC dc);
     double Scale() const;
     void Pointer(UINT message, WPARAM wParam, LPARAM lParam);
-    void Scrolled(WORD action);
-    void ScrolledAcross(WORD action);
+    void Scrolled(view::Bar bar, WORD action);
 
     Gadget* gadget_;
     HWND hwnd_ = nullptr;
     view::ViewModel model_;
-    int64_t reportedCaret_ = 0;
     bool focused_ = false;
     bool measured_ = false;
     UINT dpi_ = 0;
     HFONT font_ = nullptr;
-    int wheel_ = 0;  // wheel delta not yet turned into rows
-    // A third click soon after a double click, near it, selects the line.
-    ULONGLONG doubleClickAt_ = 0;
-    POINT doubleClickPoint_{};
     ViewAutomation automation_{this};
 };
 

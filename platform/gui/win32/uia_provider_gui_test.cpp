@@ -462,7 +462,7 @@ TEST_F(UiaProviderTest, AnElementHeldAfterItsViewIsGoneAnswersThatItIsNotAvailab
 TEST_F(UiaProviderTest, NoticesFollowAppendsAndSelectionsAtMostTenTimesASecond) {
     ViewAutomation& automation = View().Automation();
     Add(u"first\n");
-    Serve(3 * ViewAutomation::kNoticeMs);
+    Serve(3 * view::kNoticeMs);
     const int64_t texts = automation.TextNotices();
     const int64_t selections = automation.SelectionNotices();
 
@@ -470,17 +470,17 @@ TEST_F(UiaProviderTest, NoticesFollowAppendsAndSelectionsAtMostTenTimesASecond) 
     for (int i = 0; i < 50; ++i) Add(u"[From 10.0.0.7]\tline\n");
     const ULONGLONG took = GetTickCount64() - start;
     // The last change is told too, once its time has come.
-    Serve(3 * ViewAutomation::kNoticeMs);
+    Serve(3 * view::kNoticeMs);
     const int64_t told = automation.TextNotices() - texts;
     EXPECT_GE(told, 1);
-    EXPECT_LE(told, static_cast<int64_t>(took / ViewAutomation::kNoticeMs) + 2) << took << " ms";
+    EXPECT_LE(told, static_cast<int64_t>(took / view::kNoticeMs) + 2) << took << " ms";
     // Each append put the caret at the end: the caret's moves were told with the text.
     EXPECT_EQ(automation.SelectionNotices() - selections, told);
     EXPECT_EQ(TakeAccessChanges(View().Model()).insertedFrom, -1) << "nothing left untold";
 
     View().Select(0, 5);
     UpdateWindow(text_->hwnd);
-    Serve(3 * ViewAutomation::kNoticeMs);
+    Serve(3 * view::kNoticeMs);
     EXPECT_EQ(automation.TextNotices() - texts, told);
     EXPECT_EQ(automation.SelectionNotices() - selections, told + 1);
 }

@@ -39,28 +39,8 @@ IRawElementProviderSimple* ViewAutomation::Element() {
     return provider_;
 }
 
-void ViewAutomation::Painted() {
-    if (!provider_ || noticeDue_) return;
-    const ULONGLONG now = GetTickCount64();
-    if (now - lastNotice_ >= kNoticeMs) {
-        Notify();
-        return;
-    }
-    noticeDue_ = true;
-    // The timer names this object; its callback runs instead of the view's window procedure.
-    SetTimer(view_->Window(), reinterpret_cast<UINT_PTR>(this),
-             static_cast<UINT>(kNoticeMs - (now - lastNotice_)), NoticeDue);
-}
-
-void CALLBACK ViewAutomation::NoticeDue(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    KillTimer(hwnd, id);
-    auto* automation = reinterpret_cast<ViewAutomation*>(id);
-    automation->noticeDue_ = false;
-    automation->Notify();
-}
-
 void ViewAutomation::Notify() {
-    lastNotice_ = GetTickCount64();
+    if (!provider_) return;
     const view::AccessChanges changes = TakeAccessChanges(view_->Model());
     const bool text = changes.removed > 0 || changes.insertedFrom >= 0;
     // The caret is an empty selection: its moves are selection changes too.
@@ -78,8 +58,6 @@ void ViewAutomation::Notify() {
 
 void ViewAutomation::Destroyed() {
     if (!provider_) return;
-    if (noticeDue_) KillTimer(view_->Window(), reinterpret_cast<UINT_PTR>(this));
-    noticeDue_ = false;
     provider_->Disconnect();
     const UiaCore& uia = Uia();
     // The system drops what it holds for the window and tells clients that hold the element.

@@ -1,8 +1,7 @@
 // What the message view does for UI Automation: it answers WM_GETOBJECT with its element
 // (uia_provider.h), made when a client first asks, and tells listening clients what changed
-// after it painted: the text (UIA_Text_TextChangedEventId) and the caret or the selection
-// (UIA_Text_TextSelectionChangedEventId), each at most once every kNoticeMs, since every notice
-// costs the main thread the same whatever it carries. Until a client asks, nothing is made;
+// when the view's model asks for a notice: the text (UIA_Text_TextChangedEventId) and the caret
+// or the selection (UIA_Text_TextSelectionChangedEventId). Until a client asks, nothing is made;
 // while none listens, nothing is raised. Main thread only.
 #pragma once
 
@@ -17,8 +16,6 @@ struct IRawElementProviderSimple;
 
 class ViewAutomation {
   public:
-    static constexpr uint32_t kNoticeMs = 100;
-
     explicit ViewAutomation(MessageView* view);
     ~ViewAutomation();
     ViewAutomation(const ViewAutomation&) = delete;
@@ -28,9 +25,8 @@ class ViewAutomation {
     // other objects, which the caller leaves to the system.
     std::optional<LRESULT> Answer(WPARAM wParam, LPARAM lParam);
 
-    // After the view painted: tells listening clients what changed since they last heard, now
-    // or when kNoticeMs have passed since the last notice.
-    void Painted();
+    // Tells listening clients what changed since they last heard.
+    void Notify();
 
     // The view's window is being destroyed: the element answers that it is gone from now on,
     // and the system lets go of it.
@@ -46,13 +42,8 @@ class ViewAutomation {
     int64_t SelectionNotices() const { return selectionNotices_; }
 
   private:
-    static void CALLBACK NoticeDue(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
-    void Notify();
-
     MessageView* view_;
     UiaViewProvider* provider_ = nullptr;  // holds a reference
-    bool noticeDue_ = false;
-    ULONGLONG lastNotice_ = 0;
     int64_t textNotices_ = 0;
     int64_t selectionNotices_ = 0;
 };
