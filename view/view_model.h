@@ -288,11 +288,6 @@ void WheelTurned(ViewModel& model, int delta, int64_t rowsPerNotch);
 ViewBox CaretBox(ViewModel& model, int64_t offset);
 ViewBox CharacterBox(ViewModel& model, int64_t offset);
 int64_t OffsetAt(ViewModel& model, double x, double y);
-// The word around offset (letters, digits and '_'), or the one other character there.
-std::pair<int64_t, int64_t> WordAt(const ViewModel& model, int64_t offset);
-// A line's bounds, its line break included; a row's bounds, the line break after it included.
-std::pair<int64_t, int64_t> LineAt(const ViewModel& model, int64_t offset);
-std::pair<int64_t, int64_t> RowAt(ViewModel& model, int64_t offset);
 int64_t LineOf(const ViewModel& model, int64_t offset);
 std::u16string LineText(const ViewModel& model, int64_t line);
 AccessChanges TakeAccessChanges(ViewModel& model);

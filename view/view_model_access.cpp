@@ -3,7 +3,6 @@
 
 #include "view/view_model.h"
 #include "view/view_places.h"
-#include "view/view_words.h"
 
 namespace view {
 
@@ -51,31 +50,6 @@ int64_t OffsetAt(ViewModel& model, double x, double y) {
                             [&](const Row& r) { return y < r.y + model.metrics.rowHeight; });
     if (row == rows.end()) --row;
     return OffsetOf(model, PositionInRow(model, *row, x));
-}
-
-std::pair<int64_t, int64_t> WordAt(const ViewModel& model, int64_t offset) {
-    const int64_t position = PositionOf(model, offset);
-    // Unlike a double click at a line's end, a reader asks for the line break itself.
-    if (position < model.store.End() && model.store.At(position) == u'\n') {
-        return {offset, offset + 1};
-    }
-    const auto [from, to] = WordAround(model.store, position);
-    return {OffsetOf(model, from), OffsetOf(model, to)};
-}
-
-std::pair<int64_t, int64_t> LineAt(const ViewModel& model, int64_t offset) {
-    const TextStore& store = model.store;
-    const int64_t line = store.LineOf(PositionOf(model, offset));
-    const int64_t end = store.LineEnd(line);
-    return {OffsetOf(model, store.LineStart(line)),
-            OffsetOf(model, end < store.End() ? end + 1 : end)};
-}
-
-std::pair<int64_t, int64_t> RowAt(ViewModel& model, int64_t offset) {
-    FlushAppends(model);
-    const Row row = RowAtPlace(model, PlaceOf(model, PositionOf(model, offset)));
-    const int64_t end = row.last && row.end < model.store.End() ? row.end + 1 : row.end;
-    return {OffsetOf(model, row.start), OffsetOf(model, end)};
 }
 
 int64_t LineOf(const ViewModel& model, int64_t offset) {

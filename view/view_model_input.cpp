@@ -41,14 +41,6 @@ int64_t RowEnd(ViewModel& model) {
     return c == u' ' || c == u'\t' ? row.end - 1 : row.end;
 }
 
-// The line around position with its line break.
-std::pair<int64_t, int64_t> WholeLine(const ViewModel& model, int64_t position) {
-    const TextStore& store = model.store;
-    const int64_t line = store.LineOf(position);
-    const int64_t end = store.LineEnd(line);
-    return {store.LineStart(line), end < store.End() ? end + 1 : end};
-}
-
 void ExtendDrag(ViewModel& model) {
     // Outside the view, the selection reaches the first or the last full row on screen; the
     // autoscroll, not the caret, moves the view.
@@ -67,7 +59,7 @@ void ExtendDrag(ViewModel& model) {
             break;
         }
         case ViewModel::Unit::Line: {
-            const auto [from, to] = WholeLine(model, position);
+            const auto [from, to] = LineWithBreak(model.store, position);
             if (position < model.dragFrom) {
                 SetSelection(model, model.dragTo, from);
             } else {
@@ -199,7 +191,7 @@ void PointerDown(ViewModel& model, PointerButton button, double x, double y, int
     model.pointerY = y;
     if (clicks >= 3) {
         model.dragUnit = ViewModel::Unit::Line;
-        std::tie(model.dragFrom, model.dragTo) = WholeLine(model, position);
+        std::tie(model.dragFrom, model.dragTo) = LineWithBreak(model.store, position);
         SetSelection(model, model.dragFrom, model.dragTo);
     } else if (clicks == 2) {
         model.dragUnit = ViewModel::Unit::Word;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "view/view_units.h"
+
 namespace view {
 
 namespace {
@@ -254,10 +256,12 @@ TEST_F(ViewModelTest, DragSelectionScrollsOnATimerWhileThePointerIsOutsideFaster
 
 TEST_F(ViewModelTest, AssistiveTechnologyReadsRowsWordsLinesAndChanges) {
     Add(u"one two three fours\nnext");  // rows "one two ", "three ", "fours\n", "next"
-    EXPECT_EQ(RowAt(model_, 9), (std::pair<int64_t, int64_t>{8, 14}));
-    EXPECT_EQ(RowAt(model_, 15), (std::pair<int64_t, int64_t>{14, 20})) << "with its line break";
-    EXPECT_EQ(LineAt(model_, 9), (std::pair<int64_t, int64_t>{0, 20}));
-    EXPECT_EQ(WordAt(model_, 9), (std::pair<int64_t, int64_t>{8, 13}));
+    EXPECT_EQ(UnitAtOffset(model_, ReadingUnit::Row, 9), (std::pair<int64_t, int64_t>{8, 14}));
+    EXPECT_EQ(UnitAtOffset(model_, ReadingUnit::Row, 15), (std::pair<int64_t, int64_t>{14, 20}))
+        << "with its line break";
+    EXPECT_EQ(UnitAtOffset(model_, ReadingUnit::Line, 9), (std::pair<int64_t, int64_t>{0, 20}));
+    EXPECT_EQ(UnitAtOffset(model_, ReadingUnit::WordAlone, 9),
+              (std::pair<int64_t, int64_t>{8, 13}));
     AccessChanges changes = TakeAccessChanges(model_);
     EXPECT_EQ(changes.insertedFrom, 0);
     EXPECT_TRUE(changes.caretMoved);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "view/view_model.h"
@@ -34,6 +35,13 @@ inline int64_t OffsetOf(const ViewModel& model, int64_t position) {
 }
 inline int64_t PositionOf(const ViewModel& model, int64_t offset) {
     return std::clamp<int64_t>(model.store.Head() + offset, model.store.Head(), model.store.End());
+}
+
+// The line that holds position, with its line break.
+inline std::pair<int64_t, int64_t> LineWithBreak(const TextStore& store, int64_t position) {
+    const int64_t line = store.LineOf(position);
+    const int64_t end = store.LineEnd(line);
+    return {store.LineStart(line), end < store.End() ? end + 1 : end};
 }
 
 const ViewModel::Rows& RowsOf(ViewModel& model, int64_t line);

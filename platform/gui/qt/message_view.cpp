@@ -257,16 +257,8 @@ qsizetype MessageView::OffsetAt(QPointF point) {
     return view::OffsetAt(Model(), point.x(), point.y());
 }
 
-std::pair<qsizetype, qsizetype> MessageView::WordAt(qsizetype offset) const {
-    return view::WordAt(model_, offset);
-}
-
-std::pair<qsizetype, qsizetype> MessageView::LineAt(qsizetype offset) const {
-    return view::LineAt(model_, offset);
-}
-
-std::pair<qsizetype, qsizetype> MessageView::RowAt(qsizetype offset) {
-    return view::RowAt(Model(), offset);
+std::pair<qsizetype, qsizetype> MessageView::UnitAt(view::ReadingUnit unit, qsizetype offset) {
+    return UnitAtOffset(Model(), unit, offset);
 }
 
 // ---- measuring and the model's requests ----------------------------------------------------

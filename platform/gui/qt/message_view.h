@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "view/view_model.h"
+#include "view/view_units.h"
 
 struct Gadget;
 
@@ -70,11 +71,8 @@ class MessageView : public QAbstractScrollArea {
     // The box of the character at offset, in the viewport's coordinates; null off screen, of
     // width 0 for a character that takes no room in a run (a soft hyphen).
     QRectF CharacterRect(qsizetype offset);
-    // The word around offset (letters, digits and '_'), or the one other character there; a
-    // line's bounds, its line break included; a row's, the line break after it included.
-    std::pair<qsizetype, qsizetype> WordAt(qsizetype offset) const;
-    std::pair<qsizetype, qsizetype> LineAt(qsizetype offset) const;
-    std::pair<qsizetype, qsizetype> RowAt(qsizetype offset);
+    // The unit of text that holds offset, as assistive technology reads it (view/view_units.h).
+    std::pair<qsizetype, qsizetype> UnitAt(view::ReadingUnit unit, qsizetype offset);
 
     // For benchmarks: called as the view catches up (in Flush) with the absolute position
     // (characters ever appended before it since the last clear) and the length of all that was

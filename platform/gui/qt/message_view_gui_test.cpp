@@ -155,7 +155,7 @@ TEST_F(MessageViewTest, ScrollBarCountsRowsAndItsThumbReachesEveryRowOfAVeryLong
     Add(QStringLiteral("before\n") + line + QStringLiteral("\nafter"));
     view_->repaint();
     QScrollBar* bar = view_->verticalScrollBar();
-    const auto [rowStart, rowEnd] = view_->RowAt(7);
+    const auto [rowStart, rowEnd] = view_->UnitAt(view::ReadingUnit::Row, 7);
     const int rows = static_cast<int>(100'000 / (rowEnd - rowStart));
     EXPECT_GE(bar->maximum(), rows - bar->pageStep()) << "the range counts rows, not lines";
     // A click in the groove shows next the row that was below the last whole row on screen.

@@ -96,7 +96,7 @@ TEST(MessageViewRowsTest, EveryRowFitsAsQtMeasuresItAndTheNextWordWouldNot) {
         const double available = width - 2 * view::kViewMargin;
         int rows = 0;
         for (qsizetype from = 0; from < view->Length();) {
-            const auto [start, end] = view->RowAt(from);
+            const auto [start, end] = view->UnitAt(view::ReadingUnit::Row, from);
             ASSERT_EQ(start, from);
             ASSERT_GT(end, start);
             QString row = view->TextRange(start, end);
@@ -112,7 +112,7 @@ TEST(MessageViewRowsTest, EveryRowFitsAsQtMeasuresItAndTheNextWordWouldNot) {
                       width - view::kViewMargin + 1e-6)
                 << "row " << rows << " \"" << shown.toStdString() << "\" is hidden in part";
             if (!lineEnds && end < view->Length()) {
-                const auto [nextStart, nextEnd] = view->RowAt(end);
+                const auto [nextStart, nextEnd] = view->UnitAt(view::ReadingUnit::Row, end);
                 QString next = view->TextRange(nextStart, nextEnd);
                 if (next.endsWith(QLatin1Char('\n'))) next.chop(1);
                 const bool brokenInARun = !row.isEmpty() && !BreakAfter(row.back());

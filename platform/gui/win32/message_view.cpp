@@ -11,6 +11,7 @@
 #include "platform/gui/win32/clipboard.h"
 #include "platform/gui/win32/gadget.h"
 #include "platform/gui/win32/gdi_painter.h"
+#include "view/view_units.h"
 
 namespace {
 
@@ -85,21 +86,15 @@ LRESULT CALLBACK ViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return view->Handle(message, wParam, lParam);
 }
 
-// The text as an edit control gives it: each line break as carriage return and line feed,
-// as much as fits before the terminating null, never half a line break.
-size_t CopyWindowsText(const view::TextStore& store, wchar_t* buffer, size_t size) {
+// The text as an edit control gives it, each line break as carriage return and line feed, in
+// buffer of size characters: as much as fits before the terminating null.
+size_t CopyWindowsText(const view::ViewModel& model, wchar_t* buffer, size_t size) {
     if (!buffer || size == 0) return 0;
-    size_t out = 0;
-    for (int64_t i = store.Head(); i < store.End() && out + 1 < size; ++i) {
-        const char16_t c = store.At(i);
-        if (c == u'\n') {
-            if (out + 2 >= size) break;
-            buffer[out++] = L'\r';
-        }
-        buffer[out++] = static_cast<wchar_t>(c);
-    }
-    buffer[out] = L'\0';
-    return out;
+    const std::u16string text = view::CrLfText(model, model.store.Head(), model.store.End(),
+                                               static_cast<int64_t>(size) - 1);
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = L'\0';
+    return text.size();
 }
 
 }  // namespace
@@ -446,12 +441,11 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETTEXTLENGTH:
             Flush();
-            // Every line break becomes two characters.
-            return static_cast<LRESULT>(model_.store.Length() + model_.store.LineCount() - 1);
+            return static_cast<LRESULT>(CrLfLength(model_));
         case WM_GETTEXT:
             Flush();
-            return static_cast<LRESULT>(CopyWindowsText(
-                model_.store, reinterpret_cast<wchar_t*>(lParam), static_cast<size_t>(wParam)));
+            return static_cast<LRESULT>(CopyWindowsText(model_, reinterpret_cast<wchar_t*>(lParam),
+                                                        static_cast<size_t>(wParam)));
         case WM_GETOBJECT:
             if (const std::optional<LRESULT> answer = automation_.Answer(wParam, lParam)) {
                 return *answer;

@@ -7,6 +7,7 @@
 #include "platform/gui/win32/message_view.h"
 #include "platform/gui/win32/uia_text_range.h"
 #include "view/view_model.h"
+#include "view/view_units.h"
 
 namespace {
 
@@ -162,12 +163,8 @@ HRESULT UiaViewProvider::GetVisibleRanges(SAFEARRAY** ranges) {
     if (!ranges) return E_POINTER;
     *ranges = nullptr;
     return WithView([&](MessageView& view) {
-        view::ViewModel& model = view.Model();
-        const int64_t head = model.store.Head();
-        // From the start of the top row to the end of the bottom one, partly shown included.
-        const int64_t first = RowAt(model, OffsetAt(model, 0, 0)).first;
-        const int64_t last = RowAt(model, OffsetAt(model, 0, model.viewHeight)).second;
-        return RangeArray(new UiaTextRange(this, head + first, head + last), ranges);
+        const auto [first, last] = VisibleRange(view.Model());
+        return RangeArray(new UiaTextRange(this, first, last), ranges);
     });
 }
 

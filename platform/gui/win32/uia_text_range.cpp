@@ -50,27 +50,6 @@ int Narrow(int64_t value) {
                                                 std::numeric_limits<int>::max()));
 }
 
-// The text from start to end with each line break as carriage return and line feed, at most
-// limit characters of it (negative: all), never half a line break.
-std::wstring WindowsText(const view::TextStore& store, int64_t start, int64_t end, int64_t limit) {
-    std::wstring text;
-    // Every character gives one or two.
-    if (limit >= 0) end = std::min(end, start + limit);
-    for (int64_t i = start; i < end; ++i) {
-        const char16_t c = store.At(i);
-        const int64_t size = static_cast<int64_t>(text.size()) + (c == u'\n' ? 2 : 1);
-        if (limit >= 0 && size > limit) break;
-        if (c == u'\n') text += L'\r';
-        text += static_cast<wchar_t>(c);
-    }
-    return text;
-}
-
-std::wstring Lowered(std::wstring text) {
-    if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
 }  // namespace
 
 UiaTextRange::UiaTextRange(UiaViewProvider* provider, int64_t start, int64_t end)
@@ -261,25 +240,11 @@ HRESULT UiaTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase,
     *result = nullptr;
     if (!text || SysStringLen(text) == 0) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
-        view::ViewModel& model = view.Model();
-        const int64_t start = Clamped(model, start_);
-        const int64_t end = std::max(start, Clamped(model, end_));
-        // The store's line breaks are one character; the client may ask with Windows' two.
-        std::wstring wanted(text, SysStringLen(text));
-        for (size_t at = 0; (at = wanted.find(L"\r\n", at)) != std::wstring::npos;) {
-            wanted.erase(at, 1);
-        }
-        std::wstring held;
-        held.reserve(static_cast<size_t>(end - start));
-        for (int64_t i = start; i < end; ++i) held += static_cast<wchar_t>(model.store.At(i));
-        if (ignoreCase) {
-            wanted = Lowered(wanted);
-            held = Lowered(held);
-        }
-        const size_t found = backward ? held.rfind(wanted) : held.find(wanted);
-        if (found != std::wstring::npos) {
-            const int64_t from = start + static_cast<int64_t>(found);
-            *result = new UiaTextRange(provider_, from, from + static_cast<int64_t>(wanted.size()));
+        const std::u16string_view wanted(reinterpret_cast<const char16_t*>(text),
+                                         SysStringLen(text));
+        if (const auto found = view::FindText(view.Model(), start_, end_, wanted, backward != FALSE,
+                                              ignoreCase != FALSE)) {
+            *result = new UiaTextRange(provider_, found->first, found->second);
         }
         return S_OK;
     });
@@ -305,27 +270,8 @@ HRESULT UiaTextRange::GetBoundingRectangles(SAFEARRAY** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     return provider_->WithView([&](MessageView& view) {
-        view::ViewModel& model = view.Model();
-        const int64_t head = model.store.Head();
-        const int64_t start = Clamped(model, start_);
-        const int64_t end = std::max(start, Clamped(model, end_));
-        // The view's boxes (viewport offsets and device-independent pixels) that show the
-        // range: a caret's for an empty range, else one per row on screen.
-        std::vector<view::ViewBox> boxes;
-        if (start == end) {
-            boxes.push_back(CaretBox(model, start - head));
-        } else {
-            const int64_t first = head + RowAt(model, OffsetAt(model, 0, 0)).first;
-            const int64_t last = head + RowAt(model, OffsetAt(model, 0, model.viewHeight)).second;
-            for (int64_t at = std::max(start, first); at < std::min(end, last);) {
-                const int64_t rowEnd = head + RowAt(model, at - head).second;
-                const int64_t to = std::min({end, rowEnd, last});
-                const view::ViewBox left = CharacterBox(model, at - head);
-                const view::ViewBox right = CharacterBox(model, to - 1 - head);
-                boxes.push_back({left.x, left.y, right.x + right.width - left.x, left.height});
-                at = rowEnd;
-            }
-        }
+        // The view's boxes (viewport coordinates, device-independent pixels) that show the range.
+        const std::vector<view::ViewBox> boxes = RangeBoxes(view.Model(), start_, end_);
         // In the screen's pixels, cut to the view.
         const double scale = provider_->Scale();
         const POINT origin = provider_->ClientOrigin();
@@ -367,11 +313,9 @@ HRESULT UiaTextRange::GetText(int maxLength, BSTR* result) {
     *result = nullptr;
     if (maxLength < -1) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
-        const view::ViewModel& model = view.Model();
-        const int64_t start = Clamped(model, start_);
-        const std::wstring text =
-            WindowsText(model.store, start, std::max(start, Clamped(model, end_)), maxLength);
-        *result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        const std::u16string text = CrLfText(view.Model(), start_, end_, maxLength);
+        *result = SysAllocStringLen(reinterpret_cast<const wchar_t*>(text.data()),
+                                    static_cast<UINT>(text.size()));
         return *result ? S_OK : E_OUTOFMEMORY;
     });
 }
@@ -409,20 +353,7 @@ HRESULT UiaTextRange::RemoveFromSelection() {
 
 HRESULT UiaTextRange::ScrollIntoView(BOOL alignToTop) {
     return provider_->WithView([&](MessageView& view) {
-        view::ViewModel& model = view.Model();
-        const int64_t head = model.store.Head();
-        const int64_t start = Clamped(model, start_);
-        // The last character's row, not the row that the end starts.
-        const int64_t last = std::max(start, Clamped(model, end_) - 1);
-        const int64_t offset = (alignToTop ? start : last) - head;
-        ShowOffset(model, offset);
-        // Then the row to the top of the view, or to its bottom.
-        const view::ViewBox box = CaretBox(model, offset);
-        if (!box.Empty() && model.metrics.rowHeight > 0) {
-            const auto row =
-                static_cast<int64_t>((box.y - view::kViewMargin) / model.metrics.rowHeight);
-            ScrollRows(model, alignToTop ? row : row - (PageRows(model) - 1));
-        }
+        view::ScrollIntoView(view.Model(), start_, end_, alignToTop != FALSE);
         view.Apply();
         return S_OK;
     });
