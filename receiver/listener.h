@@ -6,11 +6,10 @@
 // that have ended. Once the quit flag is set it stops accepting, waits without limit for every
 // registered connection thread to end, closes its socket and returns.
 //
-// The listener used to accept one connection per cycle, some 20 a second: a burst of a few
-// thousand peers then filled the system's queue of waiting connections, and the rest failed to
-// connect or, answered with SYN cookies, lost their lines. It now empties the queue each cycle.
-// A peer whose thread cannot be started is closed at once. A peer that cannot be accepted for
-// want of a descriptor stays in the system's queue and is taken in once one is free.
+// Emptying the system's queue of waiting connections each cycle keeps a burst of a few thousand
+// peers from filling it, so that none fails to connect. A peer whose thread cannot be started
+// is closed at once. A peer that cannot be accepted for want of a descriptor stays in the
+// system's queue and is taken in once one is free.
 #pragma once
 
 #include <cstddef>

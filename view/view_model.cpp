@@ -287,6 +287,10 @@ void Append(ViewModel& model, std::u16string_view text) {
 bool FlushAppends(ViewModel& model) {
     if (!model.appended) return false;
     model.appended = false;
+    if (model.appendObserver) {
+        model.appendObserver(model.observedEnd, model.store.End() - model.observedEnd);
+    }
+    model.observedEnd = model.store.End();
     IndexNewLines(model);
     model.anchor = model.caret = model.store.End();
     model.desiredX = -1;
@@ -310,6 +314,7 @@ void Replace(ViewModel& model, int64_t offset, int64_t length, std::u16string_vi
         store.Replace(PositionOf(model, from), PositionOf(model, to), text);
     }
     model.headSeen = store.Head();
+    model.observedEnd = store.End();
     model.insertedFrom = store.Length() > 0 ? store.Head() : -1;
     ForgetLayout(model);
     if (store.Length() == 0) model.following = true;

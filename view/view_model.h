@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -168,6 +169,10 @@ struct ViewModel {
     // Appends not yet caught up with.
     bool appended = false;      // even an empty append moves the caret and drops the selection
     int64_t insertedFrom = -1;  // absolute; for assistive technology
+    // For benchmarks: called as the model catches up with appends (FlushAppends), with the
+    // absolute position they start at and how many characters they brought.
+    std::function<void(int64_t position, int64_t chars)> appendObserver;
+    int64_t observedEnd = 0;
 
     // Selection and caret, absolute; clamped to the head as old text is trimmed.
     int64_t anchor = 0;

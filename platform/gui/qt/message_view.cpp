@@ -197,34 +197,16 @@ view::ViewModel& MessageView::Model() {
     return model_;
 }
 
-void MessageView::Append(std::u16string_view text) {
-    if (observedFrom_ < 0) observedFrom_ = model_.store.End();
-    view::Append(model_, text);
-}
-
 void MessageView::Flush() {
-    if (appendObserver_ && observedFrom_ >= 0) {
-        appendObserver_(observedFrom_, model_.store.End() - observedFrom_);
-    }
-    observedFrom_ = -1;
     if (!model_.appended) return;
     Measure();
     FlushAppends(model_);
     Apply();
 }
 
-void MessageView::Replace(qsizetype position, qsizetype length, std::u16string_view text) {
+void MessageView::CatchUp() {
     Flush();
-    view::Replace(model_, position, length, text);
-    observedFrom_ = -1;
     Apply();
-}
-
-void MessageView::CopySelection() {
-    Flush();
-    view::CopySelection(model_);
-    Apply();
-    setFocus(Qt::OtherFocusReason);
 }
 
 QString MessageView::TextRange(qsizetype from, qsizetype to) const {

@@ -31,20 +31,14 @@ class MessageView : public QAbstractScrollArea {
     MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* parent);
     ~MessageView() override;
 
-    // Appends text at the end; the rest follows at the next Flush().
-    void Append(std::u16string_view text);
+    // The model as it stands; appends go straight into it.
+    view::ViewModel& HeldModel() { return model_; }
 
     // Puts the caret at the end with nothing selected after appends, and keeps the view at the
     // end, or where the user scrolled to; schedules one repaint.
     void Flush();
-
-    // Replaces length characters from position (negative length: up to the end) by text,
-    // caret after it.
-    void Replace(qsizetype position, qsizetype length, std::u16string_view text);
-
-    // Puts the selected characters on the clipboard, line breaks as line feeds, and takes the
-    // focus. Without a selection the clipboard is left alone.
-    void CopySelection();
+    // Flush(), and whatever else the model asks for is applied.
+    void CatchUp();
 
     // Offsets below count from the oldest character held (0), line breaks one each.
     qsizetype Length() const { return model_.store.Length(); }
@@ -78,7 +72,7 @@ class MessageView : public QAbstractScrollArea {
     // (characters ever appended before it since the last clear) and the length of all that was
     // appended since the last catch-up.
     void SetAppendObserver(std::function<void(int64_t position, int64_t chars)> observer) {
-        appendObserver_ = std::move(observer);
+        model_.appendObserver = std::move(observer);
     }
     const view::TextStore& Store() const { return model_.store; }
     // For tests: the model, caught up with the widget's size and font.
@@ -114,8 +108,6 @@ class MessageView : public QAbstractScrollArea {
 
     Gadget* gadget_;
     view::ViewModel model_;
-    std::function<void(int64_t, int64_t)> appendObserver_;
-    int64_t observedFrom_ = -1;  // absolute start of the appends not yet reported
 
     // The font as measured: glyphs drawn at the model's x, each character's glyph in the raw
     // font, or 0 for a character that another font draws.

@@ -125,8 +125,6 @@ MessageView::MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int3
     if (hwnd_) Measure();
 }
 
-void MessageView::Append(std::u16string_view text) { view::Append(model_, text); }
-
 void MessageView::Flush() {
     if (!model_.appended) return;
     Measure();
@@ -134,17 +132,9 @@ void MessageView::Flush() {
     Apply();
 }
 
-void MessageView::Replace(int64_t position, int64_t length, std::u16string_view text) {
+void MessageView::CatchUp() {
     Flush();
-    view::Replace(model_, position, length, text);
     Apply();
-}
-
-void MessageView::CopySelection() {
-    Flush();
-    view::CopySelection(model_);
-    Apply();
-    SetFocus(hwnd_);
 }
 
 void MessageView::Select(int64_t anchor, int64_t caret) {

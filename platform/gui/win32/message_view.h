@@ -29,20 +29,14 @@ class MessageView {
 
     HWND Window() const { return hwnd_; }
 
-    // Appends text at the end; the rest follows at the next Flush().
-    void Append(std::u16string_view text);
+    // The model as it stands; appends go straight into it.
+    view::ViewModel& HeldModel() { return model_; }
 
     // Puts the caret at the end with nothing selected after appends, and keeps the view at the
     // end, or where the user scrolled to; schedules one repaint.
     void Flush();
-
-    // Replaces length characters from position (negative length: up to the end) by text,
-    // caret after it.
-    void Replace(int64_t position, int64_t length, std::u16string_view text);
-
-    // Puts the selected characters on the clipboard and takes the focus. Without a selection
-    // the clipboard is left alone.
-    void CopySelection();
+    // Flush(), and whatever else the model asks for is applied.
+    void CatchUp();
 
     // Offsets count from the oldest character held (0), line breaks one each. Selects from
     // anchor to caret, as the keyboard would; the selected characters.

@@ -1,9 +1,10 @@
-// The main thread's event queue and the wait for the next event.
+// The main thread's event queue and the wait for the next event, the same for every system; the
+// system's own wait is HandleSystemMessages (system_messages.h).
 #include "platform/gui/events.h"
 
 #include "platform/gui/event_queue.h"
 #include "platform/gui/raise_event.h"
-#include "platform/gui/win32/message_pump.h"
+#include "platform/gui/system_messages.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ size_t WaitingEvents() { return mainQueue.Size(); }
 
 int32_t WaitEvent() {
     std::optional<Event> next;
-    while (!(next = mainQueue.Take())) AwaitEvent(kNoTimeout);
+    while (!(next = mainQueue.Take())) HandleSystemMessages();
     current = *next;
     return current.id;
 }
