@@ -6,6 +6,7 @@ Gadget* clearButton = nullptr;
 Gadget* exitButton = nullptr;
 Gadget* clipboardMenu = nullptr;
 Thread* serverThread = nullptr;
+Timer* tickTimer = nullptr;
 
 std::optional<WindowSettings> MainWindowSettings() {
     if (window == nullptr) return std::nullopt;

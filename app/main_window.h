@@ -14,6 +14,7 @@ extern Gadget* clearButton;    // "Clear messages".
 extern Gadget* exitButton;     // "Exit".
 extern Gadget* clipboardMenu;  // The popup menu of the message view.
 extern Thread* serverThread;   // The listener thread.
+extern Timer* tickTimer;       // The 100 Hz timer whose ticks show the queued lines.
 
 // Returns the main window's outer rectangle and whether it is maximized (1 or 0), as the
 // settings file keeps them; none while there is no main window.

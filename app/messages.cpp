@@ -36,14 +36,14 @@ Text DottedIp(int32_t ip) {
     return dotted;
 }
 
-void ShowIncoming() {
+bool ShowIncoming() {
     // One buffer for every line, so that a line costs no allocation of its own.
     static Text line;
-    TakeIncoming(kDrainChars, [](Incoming& record) {
-        line.clear();
-        AppendDisplayLine(record, line);
-        AddText(textArea, line);
-    });
+    return TakeIncoming(kDrainChars, [](Incoming& record) {
+               line.clear();
+               AppendDisplayLine(record, line);
+               AddText(textArea, line);
+           }) > 0;
 }
 
 Text ServerIP() {

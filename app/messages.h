@@ -25,8 +25,9 @@ Text DottedIp(int32_t ip);
 void AppendDisplayLine(const Incoming& record, Text& out);
 
 // Moves the oldest queued records into the text area, oldest first, one display line each,
-// up to kDrainChars of message text, and lets producers waiting for room go on.
-void ShowIncoming();
+// up to kDrainChars of message text, and lets producers waiting for room go on. Returns whether
+// it found anything to show.
+bool ShowIncoming();
 
 // Returns the machine's own IPv4 address in dotted form, found through the resolver from the
 // name of the loopback address. When that gives a loopback address or none, returns the address

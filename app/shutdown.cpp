@@ -17,7 +17,8 @@ void Shutdown() {
     const uint32_t start = MilliSecs();
     QuitFlag(1);
     // The events taken here keep the window painted and responsive; none is acted on. The timer
-    // keeps ticking, so each wait ends within about one tick.
+    // ticks throughout, so each wait ends within about one tick.
+    if (tickTimer != nullptr) ResumeTimer(tickTimer);
     while (serverThread != nullptr && ThreadRunning(serverThread)) {
         WaitEvent();
         if (MilliSecs() - start > kExitWaitMs) break;

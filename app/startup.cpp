@@ -42,6 +42,9 @@ void PlaceGadgets() {
                   EdgeRelative, EdgeAligned, EdgeFree, EdgeAligned);
 }
 
+// Called by the producer that queues lines while the ticks are paused.
+void WakeTicks() { ResumeTimer(tickTimer); }
+
 }  // namespace
 
 StartRectangle MainWindowRectangle(const std::optional<WindowSettings>& saved) {
@@ -77,7 +80,8 @@ bool OpenMainWindow() {
 
     serverThread = CreateThread(ServerThread, nullptr);
     PlaceGadgets();
-    CreateTimer(kTimerRate);
+    tickTimer = CreateTimer(kTimerRate);
+    SetIncomingWake(WakeTicks);
     return true;
 }
 
@@ -98,7 +102,9 @@ void HandleEvent(int32_t kind) {
             Shutdown();
             break;
         case TimerTick:
-            ShowIncoming();
+            // Nothing ticks while nothing arrives: the first line queued after this resumes
+            // the ticks (WakeTicks).
+            if (!ShowIncoming()) PauseTimer(tickTimer);
             break;
         case GadgetMenu:
             PopupWindowMenu(window, clipboardMenu);

@@ -67,11 +67,14 @@ std::vector<std::unique_ptr<Sender>> ConnectSenders(int32_t port, int count, boo
 bool RunEventLoopUntil(const std::function<bool()>& done, int32_t timeoutMs,
                        const std::function<void(int32_t kind)>& after) {
     const int64_t deadline = NowNs() + static_cast<int64_t>(timeoutMs) * 1'000'000;
-    // The timer ticks a hundred times a second, so each wait ends well within the deadline.
+    // The program's own timer rests while nothing arrives; this one ticks a hundred times a
+    // second throughout, so each wait ends well within the deadline. Its ticks are not the
+    // program's to handle.
+    static Timer* const watch = CreateTimer(100);
     while (!done()) {
         if (NowNs() > deadline) return done();
         const int32_t kind = WaitEvent();
-        HandleEvent(kind);
+        if (EventSource() != watch) HandleEvent(kind);
         if (after) after(kind);
     }
     return true;

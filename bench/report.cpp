@@ -25,8 +25,8 @@ struct Row {
 };
 
 // The table: throughput, its limits and the reference designs, latency, responsiveness, a
-// very long line, frame times, memory, idle cost, start-up and exit, the Windows program under
-// Wine, and the machine's stops.
+// very long line, frame times, memory, idle cost, start-up and exit, a screen reader attached,
+// the Windows program under Wine, and the machine's stops.
 const std::vector<Row> kRows = {
     {"End-to-end, 1 client", "e2e_1_lines_per_s", "lines/s", Goal::AtLeast, 1'000'000,
      "e2e_1_complete"},
@@ -91,6 +91,15 @@ const std::vector<Row> kRows = {
     {"Exit to process end, no connection", "exit_ms", "ms", Goal::None, 0, nullptr},
     {"Exit to process end, idle connection", "exit_idle_ms", "ms", Goal::None, 0, nullptr},
     {"Exit to process end, 8-client flood", "exit_flood_ms", "ms", Goal::AtMost, 150, nullptr},
+    // The real program with the Orca screen reader following the stream, from outside.
+    {"Orca at 10 lines/s: program CPU", "reader_10_program_cpu_percent", "% core", Goal::None, 0,
+     nullptr},
+    {"  Orca's own CPU", "reader_10_orca_cpu_percent", "% core", Goal::None, 0, nullptr},
+    {"  Orca's utterances", "reader_10_utterances_per_s", "/s", Goal::None, 0, nullptr},
+    {"Orca at 1,000 lines/s: program CPU", "reader_1000_program_cpu_percent", "% core", Goal::None,
+     0, nullptr},
+    {"  Orca's own CPU", "reader_1000_orca_cpu_percent", "% core", Goal::None, 0, nullptr},
+    {"  Orca's utterances", "reader_1000_utterances_per_s", "/s", Goal::None, 0, nullptr},
     // harkenwire.exe under Wine, from outside: Wine's figures, not Windows'.
     {"Under Wine: end-to-end, 1 client", "wine_e2e_1_lines_per_s", "lines/s", Goal::None, 0,
      "wine_e2e_1_complete"},

@@ -72,8 +72,22 @@ wine_stage() {
   fi
   timeout --kill-after=5 400 python3 bench/wine_stage.py --wine "$loader" \
     --program "$windows/app/harkenwire.exe" \
-    --probe "$windows/e2e_windows/harkenwire_view_probe.exe" --work "$windows/wine-bench" \
+    --probe "$windows/e2e/harkenwire_view_probe.exe" --work "$windows/wine-bench" \
     "$results" || echo "   stage wine failed (status $?)"
+}
+
+# A screen reader following the stream: the release program on a private X desktop with Orca
+# attached (bench/screen_reader_stage.py). Skipped where Orca is not installed.
+reader_stage() {
+  if [[ "$only" != "  " && "$only" != *" screen-reader "* ]]; then return 0; fi
+  echo "== screen-reader"
+  if [[ ! -x /usr/bin/orca ]]; then
+    echo "   stage screen-reader skipped: no Orca (the test packages install it)"
+    return 0
+  fi
+  load before_screen_reader
+  timeout --kill-after=5 90 /usr/bin/python3 bench/screen_reader_stage.py \
+    --program "$build/app/harkenwire" "$results" || echo "   stage screen-reader failed (status $?)"
 }
 
 echo "cores $(nproc)" >>"$results"
@@ -92,6 +106,7 @@ stage memory 100 memory 60
 stage long-line 120 long-line
 stage frames 120 frames
 stage program 150 program "$build"
+reader_stage
 wine_stage
 load end
 

@@ -4,10 +4,10 @@
                   --work FOLDER RESULTS
 
 The program runs in a Wine prefix of its own (made in FOLDER) on a private X desktop, as the
-Windows end-to-end suite runs it (../e2e_windows). Clients on the Linux side send 4,000,000
-lines of 40 bytes as fast as the program takes them, shared by 1 and then by 8 senders; then
-one more line from another client goes behind them, and the view probe reads the view's text
-(WM_GETTEXT) until that line is shown. Appends to RESULTS, one "name value" a line:
+end-to-end suite's Windows driver runs it (../e2e/windows). Clients on the Linux side send
+4,000,000 lines of 40 bytes as fast as the program takes them, shared by 1 and then by 8
+senders; then one more line from another client goes behind them, and the view probe reads the
+view's text (WM_GETTEXT) until that line is shown. Appends to RESULTS, one "name value" a line:
 
   wine_e2e_N_lines_per_s     lines over the time from the first byte sent to that line shown
                              (the middle of the read that found it: a read takes 0.2 to 1 s,
@@ -33,13 +33,14 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "e2e"))
-sys.path.insert(0, os.path.join(ROOT, "e2e_windows"))
 sys.dont_write_bytecode = True
 
-from clients import Client, free_port  # noqa: E402
-from desktop import Desktop  # noqa: E402
-from program import Probe, WinHarkenwire, settings_bytes  # noqa: E402
-from wine import WinePrefix  # noqa: E402
+from harness.clients import Client, free_port  # noqa: E402
+from harness.desktop import Desktop  # noqa: E402
+from harness.formats import settings_bytes  # noqa: E402
+from windows.driver import WindowsProgram  # noqa: E402
+from windows.probe import Probe  # noqa: E402
+from windows.wine import WinePrefix  # noqa: E402
 
 TOTAL_LINES = 4_000_000
 LINE_BYTES = 40
@@ -131,7 +132,7 @@ def main():
         desktop.start()
         probe = Probe(prefix, os.path.abspath(args.probe), prefix.env(desktop.env()))
         for senders in (1, 8):
-            program = WinHarkenwire(desktop, prefix, probe, os.path.abspath(args.program))
+            program = WindowsProgram(desktop, prefix, probe, os.path.abspath(args.program))
             port = free_port()
             program.write_settings(settings_bytes(port))
             program.start()

@@ -28,11 +28,19 @@ size_t Available(const Socket* socket) { return socket->arrived - socket->taken;
 // orderly end, -1 after a reset or on a closed socket.
 int32_t Receive(Socket* socket, char* buffer, int32_t count, bool take) {
     MustBeLive(socket);
-    if (!socket->open || count < 0) return -1;
+    if (!socket->open || socket->failed || count < 0) return -1;
     while (Available(socket) == 0) {
         if (!Arrive(socket)) return socket->endIsReset ? -1 : 0;
     }
-    const size_t size = std::min(Available(socket), static_cast<size_t>(count));
+    size_t size = std::min(Available(socket), static_cast<size_t>(count));
+    if (take && socket->taken + size > socket->failAt) {
+        // The bytes before the failure still come; the receive after them fails.
+        size = socket->failAt - socket->taken;
+        if (size == 0) {
+            socket->failed = true;
+            return -1;
+        }
+    }
     std::memcpy(buffer, socket->bytes.data() + socket->taken, size);
     if (take) socket->taken += size;
     return static_cast<int32_t>(size);
@@ -54,7 +62,7 @@ int32_t SocketRemoteIp(const Socket* socket) {
 
 int32_t SocketReadAvail(const Socket* socket) {
     MustBeLive(socket);
-    return socket->open ? static_cast<int32_t>(Available(socket)) : 0;
+    return socket->open && !socket->failed ? static_cast<int32_t>(Available(socket)) : 0;
 }
 
 int32_t ReceiveSocket(Socket* socket, char* buffer, int32_t count) {
@@ -68,6 +76,10 @@ int32_t PeekSocket(Socket* socket, char* buffer, int32_t count) {
 bool SocketConnected(Socket* socket) {
     MustBeLive(socket);
     if (!socket->open) return false;
+    if (socket->failed) {
+        CloseSocket(socket);
+        return false;
+    }
     if (socket->arriveOnTest && Available(socket) == 0) Arrive(socket);
     const bool everythingArrived = socket->arrived == socket->bytes.size();
     const bool readable = Available(socket) > 0 || everythingArrived;

@@ -19,6 +19,9 @@ struct Socket {
     size_t taken = 0;            // Bytes the reader has received (not merely peeked).
     bool endIsReset = false;     // The peer ends with a reset instead of an orderly close.
     bool arriveOnTest = false;   // A liveness test may find the next chunk arrived meanwhile.
+    size_t failAt = SIZE_MAX;    // The connection fails once this many bytes have been received:
+                                 // what arrived beyond can be peeked at, never taken.
+    bool failed = false;
     int32_t ip = 0;
     bool open = true;
     int closes = 0;  // Transitions from open to closed.

@@ -15,14 +15,19 @@ compiler="${FUZZ_CXX:-clang++-14}"
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHARKENWIRE_FUZZ=ON >/dev/null
-targets=(line_reader_fuzzer settings_reader_fuzzer)
-cmake --build "$build" --target "${targets[@]}" -j"$jobs"
+targets=(line_reader_fuzzer line_stream_fuzzer settings_reader_fuzzer view_model_fuzzer)
+# A fuzzer built without AddressSanitizer, for speed, has its twin with it run every input it
+# kept once more.
+declare -A checked_by=([line_stream_fuzzer]=line_stream_fuzzer_asan)
+cmake --build "$build" --target "${targets[@]}" "${checked_by[@]}" -j"$jobs"
 
 # The settings fuzzer writes a scratch file per input: memory is the quickest place for it.
 if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 
-# Inputs up to a few pages: enough for lines that span the readers' chunks.
-declare -A max_len=([line_reader_fuzzer]=8192 [settings_reader_fuzzer]=12000)
+# Inputs up to a few pages: enough for lines that span the readers' chunks, and for a few hundred
+# operations on the view.
+declare -A max_len=([line_reader_fuzzer]=8192 [line_stream_fuzzer]=12000
+    [settings_reader_fuzzer]=12000 [view_model_fuzzer]=4096)
 
 failed=0
 for target in "${targets[@]}"; do
@@ -37,6 +42,11 @@ for target in "${targets[@]}"; do
     "$build/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" \
         -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$findings/" "$work" >"$log" 2>&1 || status=$?
+    if [[ $status -eq 0 && -n "${checked_by[$target]:-}" ]]; then
+        "$build/fuzz/${checked_by[$target]}" -runs=0 -rss_limit_mb=2048 \
+            -artifact_prefix="$findings/" "$work" >"$log.checked" 2>&1 || status=$?
+        if [[ $status -ne 0 ]]; then log="$log.checked"; fi
+    fi
     runs="$(grep -Eo '^stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || true)"
     rate="$(grep -Eo '^stat::average_exec_per_sec: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || true)"
     if [[ $status -ne 0 ]]; then

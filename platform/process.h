@@ -2,10 +2,9 @@
 #pragma once
 
 // Prepares the process-wide resources that the rest of the platform relies on: the sockets
-// layer, room for a thousand connections' sockets, a write to a closed socket failing as an
-// error instead of ending the process, and sleeps as fine as the system offers. What it starts
-// is cleaned up at process end, by EndProcess or by a return from main. Main thread, once,
-// before any other thread starts.
+// layer, room for a thousand connections' sockets, and a write to a closed socket failing as an
+// error instead of ending the process. What it starts is cleaned up at process end, by
+// EndProcess or by a return from main. Main thread, once, before any other thread starts.
 void InitProcess();
 
 // Registers handler to run when EndProcess ends the process; handlers run in the reverse order

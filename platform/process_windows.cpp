@@ -3,8 +3,6 @@
 #include <winsock2.h>
 // winsock2.h first: windows.h would otherwise bring in the old winsock.h.
 #include <windows.h>
-// timeapi.h builds on windows.h.
-#include <timeapi.h>
 
 #include <atomic>
 #include <cstdio>
@@ -13,9 +11,6 @@
 #include <vector>
 
 namespace {
-
-// The timer resolution that InitProcess asks for, in milliseconds.
-constexpr UINT kTimerResolutionMs = 1;
 
 // The handlers for EndProcess. The C runtime that mingw-w64 links by default has no quick-exit
 // handlers of its own. Never destroyed: a handler may be registered or run during the end.
@@ -30,10 +25,7 @@ EndHandlers& TheEndHandlers() {
 }
 
 // Undoes InitProcess; runs once, at whichever process end comes.
-void CleanUpProcess() {
-    WSACleanup();
-    timeEndPeriod(kTimerResolutionMs);
-}
+void CleanUpProcess() { WSACleanup(); }
 
 }  // namespace
 
@@ -43,9 +35,6 @@ void InitProcess() {
     // nothing else is needed for them.
     WSADATA details{};
     WSAStartup(MAKEWORD(2, 2), &details);
-    // Sleeps and timers otherwise move in ticks of about 16 ms: the listener's 50 ms cycle would
-    // take 62 and the 100 Hz timer would tick at 64 Hz.
-    timeBeginPeriod(kTimerResolutionMs);
     AtProcessEnd(CleanUpProcess);
     std::atexit(CleanUpProcess);
 }

@@ -14,6 +14,10 @@ std::deque<Incoming> incomingList GUARDED_BY(incomingMutex);
 // Sum of IncomingCost over the records in incomingList.
 int64_t incomingCost GUARDED_BY(incomingMutex) = 0;
 
+// Whether the last drain left the queue empty, so that the next producer calls incomingWake.
+bool drainedEmpty GUARDED_BY(incomingMutex) = true;
+IncomingWake incomingWake GUARDED_BY(incomingMutex) = nullptr;
+
 // The producers waiting for room, first come first, each by the condition it sleeps on.
 std::deque<Condition*> roomWaiters GUARDED_BY(incomingMutex);
 
@@ -59,9 +63,23 @@ bool WaitForRoom(int64_t cost) REQUIRES(incomingMutex) {
     return admitted;
 }
 
+// Records have just joined the queue. Returns the wake that the caller is to call once it has
+// let go of the lock, or null. The caller holds incomingMutex.
+IncomingWake Joined() REQUIRES(incomingMutex) {
+    if (!drainedEmpty) return nullptr;
+    drainedEmpty = false;
+    return incomingWake;
+}
+
 }  // namespace
 
 void CreateIncoming() { incomingMutex = CreateMutex(); }
+
+void SetIncomingWake(IncomingWake wake) {
+    LockMutex(incomingMutex);
+    incomingWake = wake;
+    UnlockMutex(incomingMutex);
+}
 
 void AddIncoming(int32_t ip, Text message) {
     Incoming record;
@@ -69,12 +87,15 @@ void AddIncoming(int32_t ip, Text message) {
     record.message = std::move(message);
     const int64_t cost = IncomingCost(record.message.size());
 
+    IncomingWake wake = nullptr;
     LockMutex(incomingMutex);
     if (WaitForRoom(cost)) {
         incomingCost += cost;
         incomingList.push_back(std::move(record));
+        wake = Joined();
     }
     UnlockMutex(incomingMutex);
+    if (wake != nullptr) wake();
 }
 
 void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) {
@@ -83,14 +104,17 @@ void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) {
         if (!message.empty()) cost += IncomingCost(message.size());
     }
     if (cost > 0) {
+        IncomingWake wake = nullptr;
         LockMutex(incomingMutex);
         if (WaitForRoom(cost)) {
             incomingCost += cost;
             for (Text& message : messages) {
                 if (!message.empty()) incomingList.push_back(Incoming{ip, std::move(message)});
             }
+            wake = Joined();
         }
         UnlockMutex(incomingMutex);
+        if (wake != nullptr) wake();
     }
     messages.clear();
 }
@@ -108,6 +132,7 @@ size_t TakeIncoming(int64_t maxChars, const std::function<void(Incoming& record)
         ++taken;
     }
     if (taken > 0) WakeFirstWaiter();
+    drainedEmpty = incomingList.empty();
     UnlockMutex(incomingMutex);
     return taken;
 }

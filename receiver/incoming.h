@@ -57,6 +57,13 @@ void AddIncoming(int32_t ip, Text message) EXCLUDES(incomingMutex);
 // the quit flag is set while it waits. Empties messages. Any thread but the main thread.
 void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) EXCLUDES(incomingMutex);
 
+// Registers wake, which a producer calls, outside the lock, when it puts records into a queue
+// that the last drain left empty: the main thread may have stopped looking and is to come back
+// for them. One call per such time, however many records and producers follow before the next
+// drain. Main thread; null for none.
+using IncomingWake = void (*)();
+void SetIncomingWake(IncomingWake wake) EXCLUDES(incomingMutex);
+
 // The drain: with incomingMutex held throughout, hands the oldest records to take one by one,
 // oldest first, and removes each, until the queue is empty or the messages taken hold maxChars
 // characters or more (so at least one record when any waits); then lets the producers waiting

@@ -297,4 +297,50 @@ TEST(Incoming, ABatchGoesInWholeInItsOrderWithoutItsEmptyLines) {
     EXPECT_EQ(IncomingLoadNow().cost, 0);
 }
 
+std::atomic<int> wakes{0};
+void CountWake() { ++wakes; }
+
+// Queues a batch of messages on a thread of its own, as a connection thread does, and waits
+// for it.
+void QueueFromAnotherThread(std::vector<std::string> messages) {
+    struct Batch {
+        std::vector<Text> lines;
+        static void* Run(void* argument) {
+            AddIncomingBatch(7, static_cast<Batch*>(argument)->lines);
+            return nullptr;
+        }
+    } batch;
+    for (const std::string& message : messages) batch.lines.push_back(Latin1Text(message));
+    Thread* thread = CreateThread(Batch::Run, &batch);
+    ASSERT_NE(thread, nullptr);
+    WaitThread(thread);
+    ReleaseThread(thread);
+}
+
+TEST(Incoming, OnlyTheFirstRecordsAfterADrainThatLeftTheQueueEmptyWakeTheMainThread) {
+    ResetReceiver();  // Its drain leaves the queue empty.
+    SetIncomingWake(CountWake);
+    wakes = 0;
+    const struct {
+        const char* step;
+        std::vector<std::string> queued;  // Queued after the drain, if any.
+        int64_t drainChars;               // 0: no drain before.
+        int wakesAfter;
+    } steps[] = {
+        {"into the empty queue", {"a"}, 0, 1},
+        {"behind a record not yet shown", {"b", "c"}, 0, 1},
+        {"after a drain that left one behind", {"d"}, 1, 1},
+        {"after a drain that left the queue empty", {"e"}, INT64_MAX, 2},
+        {"nothing but empty lines", {"", ""}, INT64_MAX, 2},
+        {"after the empty lines", {"f"}, 0, 3},
+    };
+    for (const auto& step : steps) {
+        if (step.drainChars > 0) TakeIncoming(step.drainChars, [](Incoming&) {});
+        QueueFromAnotherThread(step.queued);
+        EXPECT_EQ(wakes, step.wakesAfter) << step.step;
+    }
+    SetIncomingWake(nullptr);
+    DrainIncoming();
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 #include "receiver/listener.h"
 
+#include <atomic>
 #include <list>
 
 #include "platform/clock.h"
 #include "platform/notify.h"
 #include "platform/process.h"
 #include "platform/socket.h"
+#include "platform/socket_wake.h"
 #include "platform/text.h"
 #include "receiver/connection.h"
 #include "receiver/quit_flag.h"
@@ -20,11 +22,39 @@ namespace {
 // The handles of the running connection threads, oldest first.
 std::list<Thread*> connectionThreads GUARDED_BY(connectionThreadsMutex);
 
-constexpr int32_t kCycleMs = 50;
+// How long the listener waits before it tries again after an accept failed although a
+// connection was waiting (for example, for want of a descriptor), and how often it looks at the
+// quit flag when the system gives it no wake-up.
+constexpr int32_t kRetryMs = 50;
+// How soon it looks again for a connection thread that has said it is ending but whose
+// running flag has not cleared yet.
+constexpr int32_t kEndingMs = 5;
 // Room for the connections of a burst that arrive within one cycle. With room for only a few,
 // the system answers the rest of a burst with SYN cookies, and a peer that sends at once then
 // loses its connection, and its lines, without being told.
 constexpr int32_t kBacklog = kAcceptsPerCycle;
+
+// Raised when there is something for the listener to do besides accepting: the quit flag set,
+// or a connection thread ending. Made on first use, by whichever thread comes first; null when
+// the system gave none, and the listener then looks every kRetryMs.
+SocketWake* ListenerWake() {
+    static SocketWake* const wake = CreateSocketWake();
+    return wake;
+}
+
+// Connection threads that have finished their work, counted by themselves just before they
+// return, and those of them that the listener has dropped from the registry.
+std::atomic<uint64_t> connectionsEnded{0};
+uint64_t connectionsReaped = 0;  // The listener's own.
+
+// The entry of a connection thread: serves the connection, then tells the listener that its
+// handle can go.
+void* ServeConnection(void* accepted) {
+    ConnectionThread(accepted);
+    connectionsEnded.fetch_add(1, std::memory_order_release);
+    WakeListener();
+    return nullptr;
+}
 
 // Tells the user why there is no listener and ends the process, without the exit sequence.
 [[noreturn]] void FailStart(const Text& message) {
@@ -35,7 +65,7 @@ constexpr int32_t kBacklog = kAcceptsPerCycle;
 // Starts a connection thread for one accepted socket and registers it. When no thread can be
 // started the connection is closed, and the listener goes on.
 void StartConnection(Socket* accepted) EXCLUDES(connectionThreadsMutex) {
-    Thread* thread = CreateThread(ConnectionThread, accepted);
+    Thread* thread = CreateThread(ServeConnection, accepted);
     if (thread == nullptr) {
         FreeSocket(accepted);
         return;
@@ -43,6 +73,14 @@ void StartConnection(Socket* accepted) EXCLUDES(connectionThreadsMutex) {
     LockMutex(connectionThreadsMutex);
     connectionThreads.push_back(thread);
     UnlockMutex(connectionThreadsMutex);
+}
+
+// Accepts one waiting connection and starts its thread; false when none was accepted.
+bool Accept(Socket* listener) {
+    Socket* accepted = AcceptSocket(listener, 0);
+    if (accepted == nullptr) return false;
+    StartConnection(accepted);
+    return true;
 }
 
 // Drops the handles of the connection threads that have ended.
@@ -55,6 +93,7 @@ void ReapConnections() EXCLUDES(connectionThreadsMutex) {
         }
         ReleaseThread(*handle);
         handle = connectionThreads.erase(handle);
+        ++connectionsReaped;
     }
     UnlockMutex(connectionThreadsMutex);
 }
@@ -64,6 +103,7 @@ void WaitConnections() EXCLUDES(connectionThreadsMutex) {
     LockMutex(connectionThreadsMutex);
     for (Thread* thread : connectionThreads) WaitThread(thread);
     for (Thread* thread : connectionThreads) ReleaseThread(thread);
+    connectionsReaped += connectionThreads.size();
     connectionThreads.clear();
     UnlockMutex(connectionThreadsMutex);
 }
@@ -77,6 +117,10 @@ size_t ConnectionCount() {
     return count;
 }
 
+void WakeListener() {
+    if (SocketWake* wake = ListenerWake()) RaiseSocketWake(wake);
+}
+
 void* ServerThread(void*) {
     Socket* listener = CreateTcpSocket();
     if (listener == nullptr) FailStart(u"Couldn't create server!");
@@ -85,15 +129,27 @@ void* ServerThread(void*) {
     }
     ListenSocket(listener, kBacklog);
 
-    for (;;) {
-        for (int32_t accepts = 0; accepts < kAcceptsPerCycle; ++accepts) {
-            Socket* accepted = AcceptSocket(listener, 0);
-            if (accepted == nullptr) break;
-            StartConnection(accepted);
+    SocketWake* const wake = ListenerWake();
+    // After an accept failed although a connection was waiting (for example, for want of a
+    // descriptor), that connection must not wake the listener again at once.
+    bool backOff = false;
+    while (QuitFlag(0) == 0) {
+        // Asleep in the system until a connection waits, the quit flag is set or a connection
+        // thread ends. Without a wake-up it looks every kRetryMs instead.
+        bool waiting = true;
+        if (wake != nullptr) {
+            const bool ending =
+                connectionsEnded.load(std::memory_order_acquire) != connectionsReaped;
+            const int32_t timeoutMs = ending ? kEndingMs : backOff ? kRetryMs : -1;
+            waiting = WaitSocketOrWake(backOff ? nullptr : listener, wake, timeoutMs) || backOff;
+        }
+        if (waiting) {
+            int32_t accepts = 0;
+            while (accepts < kAcceptsPerCycle && Accept(listener)) ++accepts;
+            backOff = accepts == 0;
         }
         ReapConnections();
-        Delay(kCycleMs);
-        if (QuitFlag(0) != 0) break;
+        if (wake == nullptr) Delay(kRetryMs);
     }
 
     WaitConnections();

@@ -1,15 +1,13 @@
 // The listener: one thread that accepts TCP connections on serverPort and starts a connection
 // thread for each, keeping a registry of those still running.
 //
-// Every 50 ms it accepts the connections that are waiting, up to kAcceptsPerCycle of them,
-// starts a thread on ConnectionThread for each, and drops the handles of the connection threads
-// that have ended. Once the quit flag is set it stops accepting, waits without limit for every
-// registered connection thread to end, closes its socket and returns.
-//
-// Emptying the system's queue of waiting connections each cycle keeps a burst of a few thousand
-// peers from filling it, so that none fails to connect. A peer whose thread cannot be started
-// is closed at once. A peer that cannot be accepted for want of a descriptor stays in the
-// system's queue and is taken in once one is free.
+// It sleeps in the system until a connection waits, the quit flag is set or a connection thread
+// ends. Then it accepts the connections that are waiting, up to kAcceptsPerCycle of them, starts
+// a thread on ConnectionThread for each, and drops the handles of the connection threads that
+// have ended. Once the quit flag is set it stops accepting, waits without limit for every
+// registered connection thread to end, closes its socket and returns. A peer whose thread cannot
+// be started is closed at once. A peer that cannot be accepted for want of a descriptor stays in
+// the system's queue and is taken in once one is free.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +15,9 @@
 
 #include "platform/thread.h"
 
-// The most connections one cycle accepts: as many as the system's queue of waiting connections
-// holds, so a full queue empties in one cycle, while the cycle still ends (reaping, reading the
-// quit flag) after at most that many thread starts, some tens of milliseconds.
+// The most connections one wake-up of the listener accepts: as many as the system's queue of
+// waiting connections holds, so a full queue empties at once, while the listener still gets to
+// its other work (reaping, reading the quit flag) after at most that many thread starts.
 constexpr int32_t kAcceptsPerCycle = 1'024;
 
 // The TCP port to listen on; the listener binds its low 16 bits. 8088 until the settings
@@ -41,3 +39,6 @@ size_t ConnectionCount() EXCLUDES(connectionThreadsMutex);
 // process with status 0, once the notification is dismissed. The quit flag and the incoming
 // queue must exist; one listener at a time.
 void* ServerThread(void* unused) EXCLUDES(connectionThreadsMutex);
+
+// Wakes the listener to read the quit flag at once. Any thread.
+void WakeListener();

@@ -259,12 +259,14 @@ TEST_F(ListenerTest, RunningOutOfDescriptorsDelaysAcceptingButDoesNotEndTheListe
     if (!DescriptorsCanRunOut()) GTEST_SKIP() << "this system has no descriptor limit to reach";
     listener_ = StartListener(0);
     ASSERT_NE(listener_.port, 0);
+    // The client's socket takes the one descriptor left, so the listener has none to accept
+    // it with.
+    DescriptorHog hog(1);
     LoopbackClient client(listener_.port);
     ASSERT_TRUE(client.Connected());
-    DescriptorHog hog;
     ASSERT_TRUE(client.Send("after\n"));
     client.ShutdownWrite();
-    // Several cycles whose accept fails for want of a descriptor.
+    // Several tries whose accept fails for want of a descriptor.
     EXPECT_TRUE(CollectIncoming(1, 300).empty());
     EXPECT_TRUE(ThreadRunning(listener_.thread));
     hog.Release();

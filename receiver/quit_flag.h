@@ -12,6 +12,7 @@
 extern Mutex* quitMutex;
 extern std::atomic<int32_t> quitting;
 
-// On the main thread stores value into the flag; on any other thread stores nothing. Returns
-// the flag as it stands after the unlock. quitMutex must exist.
+// On the main thread stores value into the flag, and wakes the listener to read it when it is
+// set; on any other thread stores nothing. Returns the flag as it stands after the unlock.
+// quitMutex must exist.
 int32_t QuitFlag(int32_t value) EXCLUDES(quitMutex);

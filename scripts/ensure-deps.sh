@@ -9,7 +9,7 @@ build_packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev lib
 # mingw-w64 with posix threads for the cross build, GoogleTest's sources for it to build, and
 # Wine to run what it builds; makensis and zip for the installer and the portable zip.
 windows_packages=(cmake make g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb nsis zip)
-test_packages=("${build_packages[@]}" "${windows_packages[@]}" openbox xdotool xclip x11-utils wmctrl dbus at-spi2-core
+test_packages=("${build_packages[@]}" "${windows_packages[@]}" openbox xdotool xclip x11-utils wmctrl dbus at-spi2-core orca
   imagemagick python3 python3-gi gir1.2-atspi-2.0 netcat-openbsd dpkg-dev file desktop-file-utils
   weston xwayland qt6-wayland
   appstream man-db)

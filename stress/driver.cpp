@@ -44,6 +44,10 @@ uint32_t startedAt = 0;
 uint32_t deadlineMs = 0;
 uint32_t lastTickEnd = 0;
 uint32_t longestStall = 0;
+ThreadTimes atTickEnd;         // The main thread's times as the last tick ended.
+ThreadTimes inLongest;         // What the main thread did during the longest stall.
+ThreadTimes atRunStart;        // Its times as the peers started,
+double processAtRunStart = 0;  // and the whole process's processor time then.
 uint32_t peersDoneAt = 0;
 int64_t ticks = 0;
 int64_t baselineKiB = 0;
@@ -56,6 +60,8 @@ void Print(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
+
+std::string Ms(double ms) { return std::to_string(static_cast<int64_t>(ms + 0.5)) + " ms"; }
 
 std::string MiB(int64_t kib) { return std::to_string((kib + 512) / 1024) + " MiB"; }
 
@@ -91,9 +97,21 @@ void Finish(bool inTime) {
         "stress " + name + ": lines sent " + std::to_string(totals.sent) + ", shown " +
         std::to_string(totals.shown) + ", lost " + std::to_string(totals.lost) + ", errors " +
         std::to_string(totals.errors) + "; peak RSS " + MiB(peakKiB) + " (at start " +
-        MiB(baselineKiB) + "); longest stall " + std::to_string(longestStall) + " ms; took " +
-        std::to_string((MilliSecs() - startedAt) / 1000) + " s";
+        MiB(baselineKiB) + "); longest stall " + std::to_string(longestStall) + " ms" +
+        (stallTargetMs > 0 ? " (target <= " + std::to_string(stallTargetMs) + " ms)" : "") +
+        "; took " + std::to_string((MilliSecs() - startedAt) / 1000) + " s";
     Print(figures);
+    // Whether the main thread was busy, kept from a processor or asleep (in the event loop's
+    // wait or on a lock) in the longest stall, and over the run what it and the other threads
+    // (readers, listener and the scenario's peers) took of the processors.
+    const ThreadTimes run = ThisThreadTimes();
+    const double mainRan = run.ranMs - atRunStart.ranMs;
+    const double asleep = std::max(0.0, longestStall - inLongest.ranMs - inLongest.waitedMs);
+    Print("stress " + name + ":   main thread in the longest stall: ran " + Ms(inLongest.ranMs) +
+          ", waited for a processor " + Ms(inLongest.waitedMs) + ", asleep " + Ms(asleep) +
+          "; over the run: ran " + Ms(mainRan) + ", waited " +
+          Ms(run.waitedMs - atRunStart.waitedMs) + "; the other threads ran " +
+          Ms(ProcessCpuMs() - processAtRunStart - mainRan));
     for (const std::string& note : Notes()) Print("stress " + name + ":   " + note);
     bool bad = !inTime || totals.lost != 0 || totals.errors != 0 || tally.failures.load() != 0 ||
                notifications.load() != 0;
@@ -115,6 +133,9 @@ void Finish(bool inTime) {
 }
 
 void Tick() {
+    // Read before the time, as after it at the tick's end, so that what the main thread did
+    // is counted within the stall.
+    const ThreadTimes times = ThisThreadTimes();
     const uint32_t now = MilliSecs();
     if (phase == Phase::FindingPort) {
         const std::vector<int32_t> ports = ListeningPorts();
@@ -123,6 +144,8 @@ void Tick() {
             phase = Phase::Running;
             baselineKiB = ResidentKiB();
             startedAt = now;
+            atRunStart = ThisThreadTimes();
+            processAtRunStart = ProcessCpuMs();
             deadlineMs =
                 static_cast<uint32_t>(ScenarioCount("STRESS_DEADLINE_S", full, 900, 300)) * 1000;
             std::thread([] {
@@ -134,11 +157,15 @@ void Tick() {
             std::_Exit(1);
         }
         lastTickEnd = MilliSecs();
+        atTickEnd = ThisThreadTimes();
         return;
     }
     if (phase != Phase::Running) return;
 
-    longestStall = std::max(longestStall, now - lastTickEnd);
+    if (now - lastTickEnd > longestStall) {
+        longestStall = now - lastTickEnd;
+        inLongest = {times.ranMs - atTickEnd.ranMs, times.waitedMs - atTickEnd.waitedMs};
+    }
     CheckTextArea();
     if (++ticks % kRssEveryTicks == 0) highestKiB = std::max(highestKiB, ResidentKiB());
     if (peersDone.load() && peersDoneAt == 0) peersDoneAt = now;
@@ -148,6 +175,7 @@ void Tick() {
         Finish(false);
     }
     lastTickEnd = MilliSecs();
+    atTickEnd = ThisThreadTimes();
 }
 
 }  // namespace
@@ -168,10 +196,16 @@ int main(int argc, char** argv) {
         Print("stress: the main window could not be made");
         return 1;
     }
+    // The driver's own clock: the program's timer rests while nothing arrives, and a gap
+    // between two of these ticks is a stall of the event loop.
+    Timer* const watch = CreateTimer(100);
     startedAt = MilliSecs();
     for (;;) {
         const int32_t kind = WaitEvent();
-        if (kind == TimerTick) Tick();
-        HandleEvent(kind);
+        if (EventSource() == watch) {
+            Tick();
+        } else {
+            HandleEvent(kind);
+        }
     }
 }

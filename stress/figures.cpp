@@ -1,5 +1,7 @@
 #include "stress/figures.h"
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -32,6 +34,21 @@ int64_t OpenFilesLimit() { return NumberAfter("/proc/self/limits", "Max open fil
 int64_t ResidentKiB() { return NumberAfter("/proc/self/status", "VmRSS:"); }
 
 int64_t PeakResidentKiB() { return NumberAfter("/proc/self/status", "VmHWM:"); }
+
+ThreadTimes ThisThreadTimes() {
+    std::ifstream file("/proc/thread-self/schedstat");
+    double ranNs = 0;
+    double waitedNs = 0;
+    if (!(file >> ranNs >> waitedNs)) return {};
+    return {ranNs / 1e6, waitedNs / 1e6};
+}
+
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 void AddNote(const std::string& note) {
     const std::lock_guard lock(notesMutex);

@@ -15,6 +15,17 @@ int64_t PeakResidentKiB();
 // be read.
 int64_t OpenFilesLimit();
 
+// What the calling thread has spent so far: time on a processor, and time runnable but waiting
+// in the run queue for one (/proc/thread-self/schedstat, in milliseconds); 0 when unreadable.
+struct ThreadTimes {
+    double ranMs = 0;
+    double waitedMs = 0;
+};
+ThreadTimes ThisThreadTimes();
+
+// The processor time that every thread of the process has taken so far, in milliseconds.
+double ProcessCpuMs();
+
 // Adds a note ("open at once: 1000") to the scenario's figures.
 void AddNote(const std::string& note);
 

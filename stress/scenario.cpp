@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+int32_t stallTargetMs = 0;
+
 const Scenario* FindScenario(const std::string& name) {
     for (const Scenario* scenario :
          {&connectionsScenario, &sequentialScenario, &burstsScenario, &hostileScenario,

@@ -23,6 +23,10 @@ const Scenario* FindScenario(const std::string& name);
 // short default.
 int64_t ScenarioCount(const char* name, bool full, int64_t fullCount, int64_t shortCount);
 
+// The longest stall of the event loop that the scenario aims at, in ms; 0: none. Set by
+// prepare; printed beside the figure, never checked.
+extern int32_t stallTargetMs;
+
 // Boxes the program showed; counted by the driver's Notify.
 extern std::atomic<int32_t> notifications;
 

@@ -154,6 +154,13 @@ constexpr int32_t kHolderWorkers = 64;
 constexpr int32_t kTalkers = 20;
 constexpr int64_t kTalkerLines = 50;
 constexpr int32_t kTalkGapMs = 20;
+// Targets, printed beside the figures: the talkers' lines all shown so soon after the start,
+// and no stall of the event loop longer than the first with up to kFewHolders holders, the
+// second with more.
+constexpr uint32_t kTalkersTargetMs = 5'000;
+constexpr int64_t kFewHolders = 2'000;
+constexpr int32_t kFewHoldersStallMs = 50;
+constexpr int32_t kManyHoldersStallMs = 200;
 
 int32_t firstHolder = 0;
 int64_t holders = 0;
@@ -168,6 +175,7 @@ void PreparePartials(bool full) {
     firstHolder = AddSenders(static_cast<int32_t>(holders), SenderKind::Pieces);
     firstTalker = AddSenders(kTalkers, SenderKind::Numbered);
     talkersMs = static_cast<int32_t>(ScenarioCount("STRESS_DEADLINE_S", full, 900, 300) * 1000);
+    stallTargetMs = holders <= kFewHolders ? kFewHoldersStallMs : kManyHoldersStallMs;
 }
 
 void RunPartials(bool) {
@@ -217,8 +225,9 @@ void RunPartials(bool) {
     }
     AddNote(std::to_string(holders) + " peers holding " + std::to_string(kHeldBytes / 1024) +
             " KiB of an unended line each: the talkers' lines all shown " + Millis(last) +
-            " after the start; " + std::to_string(pieces) + " pieces of " +
-            std::to_string(shown / (1024 * 1024)) + " MiB shown");
+            " after the start (target " + Millis(kTalkersTargetMs) + "); " +
+            std::to_string(pieces) + " pieces of " + std::to_string(shown / (1024 * 1024)) +
+            " MiB shown");
     AddNote("holders closed by the program before they had sent everything: " +
             std::to_string(refused.load()));
 }

@@ -253,20 +253,24 @@ void EnsureVisible(ViewModel& model, int64_t position) {
 
 void MoveCaret(ViewModel& model, int64_t position, bool keepAnchor, bool keepX) {
     const int64_t before = model.caret;
+    const int64_t anchorBefore = model.anchor;
     model.caret = std::clamp(position, model.store.Head(), model.store.End());
     if (!keepAnchor) model.anchor = model.caret;
     if (!keepX) model.desiredX = -1;
     EnsureVisible(model, model.caret);
     if (model.caret != before) model.requests.caretMoved = true;
+    if (model.caret != before || model.anchor != anchorBefore) model.userMoved = true;
     Changed(model);
 }
 
 void SetSelection(ViewModel& model, int64_t anchor, int64_t caret) {
     const int64_t before = model.caret;
+    const int64_t anchorBefore = model.anchor;
     model.anchor = std::clamp(anchor, model.store.Head(), model.store.End());
     model.caret = std::clamp(caret, model.store.Head(), model.store.End());
     model.desiredX = -1;
     if (model.caret != before) model.requests.caretMoved = true;
+    if (model.caret != before || model.anchor != anchorBefore) model.userMoved = true;
     Changed(model);
 }
 
@@ -295,6 +299,8 @@ bool FlushAppends(ViewModel& model) {
     model.anchor = model.caret = model.store.End();
     model.desiredX = -1;
     model.requests.caretMoved = true;
+    // The caret is no longer where the user put it.
+    model.userMoved = false;
     Changed(model);
     return true;
 }
@@ -305,7 +311,9 @@ void Replace(ViewModel& model, int64_t offset, int64_t length, std::u16string_vi
     const int64_t total = store.Length();
     const int64_t from = std::clamp<int64_t>(offset, 0, total);
     const int64_t to = length < 0 ? total : std::min(total, from + length);
-    model.removedChars += total;
+    // Everything goes: what assistive technology was told of, trimmed or not, and what it was
+    // not told of yet.
+    model.removedChars += store.End() - model.headSeen;
     if (from == 0 && to == total) {
         store.Clear();
         store.Append(text.substr(0, static_cast<size_t>(std::min<int64_t>(
@@ -323,6 +331,8 @@ void Replace(ViewModel& model, int64_t offset, int64_t length, std::u16string_vi
     model.anchor = model.caret = PositionOf(model, from + inserted);
     model.desiredX = -1;
     model.requests.caretMoved = true;
+    model.requests.replaced = true;
+    model.userMoved = false;
     Changed(model);
 }
 

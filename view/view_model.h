@@ -86,6 +86,7 @@ struct ViewRequests {
     bool caretMoved = false;  // the caret moved since the host last heard: raise GadgetSelect,
                               // restart the caret's blink
     bool menu = false;        // raise GadgetMenu
+    bool replaced = false;    // the text was replaced: what it holds is no news to announce
     int focusMove = 0;        // +1: give the focus to the next gadget; -1: the previous
     std::optional<std::u16string> clipboard;  // put on the clipboard
     std::optional<std::u16string> primary;    // make the primary selection, where there is one
@@ -137,12 +138,15 @@ struct PaintRow {
     std::optional<double> caretX;  // the caret stands on this row at this x
 };
 
-// What changed for assistive technology since it last heard (TakeAccessChanges).
+// What changed for assistive technology since it last heard (TakeAccessChanges). A caret that
+// an append put at the end is not told as moved: a reader would speak its new place (an empty
+// line) as if the user had gone there; new lines are announced instead (view_announcer.h).
 struct AccessChanges {
-    int64_t removed = 0;        // characters gone from the front (trims, clears, replacements)
+    int64_t removed = 0;        // characters it was told of, gone from the front (trims, clears,
+                                // replacements)
     int64_t insertedFrom = -1;  // offset from which the text is new; -1: nothing new
-    bool caretMoved = false;    // the caret or the selection moved
-    bool selection = false;     // and there is or was a selection
+    bool caretMoved = false;    // the user moved the caret (keys, pointer, Select)
+    bool selection = false;     // the selection changed: there is or was one
 };
 
 struct ViewModel {
@@ -209,8 +213,12 @@ struct ViewModel {
     // Assistive technology: what changed since it last heard.
     int64_t removedChars = 0;
     int64_t headSeen = 0;
+    int64_t toldLength = 0;  // the characters it holds, as the last changes left them
     int64_t noticedAnchor = 0;
     int64_t noticedCaret = 0;
+    // The user moved the caret or the selection since then, and no append or replacement moved
+    // it after: the host tells assistive technology at once, before an append can.
+    bool userMoved = false;
 
     ViewRequests requests;
 };

@@ -84,8 +84,12 @@ AccessChanges TakeAccessChanges(ViewModel& model) {
     FlushAppends(model);
     const TextStore& store = model.store;
     AccessChanges changes;
-    changes.removed = model.removedChars + (store.Head() - model.headSeen);
+    // Only what it was told of can go: text appended and trimmed since it last heard, or
+    // replaced, it never had.
+    changes.removed =
+        std::min(model.removedChars + (store.Head() - model.headSeen), model.toldLength);
     model.headSeen = store.Head();
+    model.toldLength = store.Length();
     model.removedChars = 0;
     if (model.insertedFrom >= 0 && store.End() > std::max(model.insertedFrom, store.Head())) {
         changes.insertedFrom = OffsetOf(model, model.insertedFrom);
@@ -93,8 +97,10 @@ AccessChanges TakeAccessChanges(ViewModel& model) {
     model.insertedFrom = -1;
     const int64_t anchor = std::max(model.anchor, store.Head());
     const int64_t caret = std::max(model.caret, store.Head());
-    changes.caretMoved = anchor != model.noticedAnchor || caret != model.noticedCaret;
-    changes.selection = anchor != caret || model.noticedAnchor != model.noticedCaret;
+    changes.caretMoved = model.userMoved && caret != model.noticedCaret;
+    changes.selection = (anchor != model.noticedAnchor || caret != model.noticedCaret) &&
+                        (anchor != caret || model.noticedAnchor != model.noticedCaret);
+    model.userMoved = false;
     model.noticedAnchor = anchor;
     model.noticedCaret = caret;
     return changes;

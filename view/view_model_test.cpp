@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -264,15 +265,135 @@ TEST_F(ViewModelTest, AssistiveTechnologyReadsRowsWordsLinesAndChanges) {
               (std::pair<int64_t, int64_t>{8, 13}));
     AccessChanges changes = TakeAccessChanges(model_);
     EXPECT_EQ(changes.insertedFrom, 0);
-    EXPECT_TRUE(changes.caretMoved);
+    EXPECT_FALSE(changes.caretMoved) << "an append's caret is not the user's";
     Add(u" more");
     changes = TakeAccessChanges(model_);
     EXPECT_EQ(changes.insertedFrom, 24);
     EXPECT_EQ(changes.removed, 0);
+    EXPECT_FALSE(TakeRequests(model_).replaced) << "appends are news to announce";
     Replace(model_, 0, -1, u"");
+    EXPECT_TRUE(TakeRequests(model_).replaced) << "what a replacement leaves is not";
     changes = TakeAccessChanges(model_);
     EXPECT_EQ(changes.removed, 29);
     EXPECT_EQ(changes.insertedFrom, -1);
+}
+
+TEST_F(ViewModelTest, AssistiveTechnologyIsToldTheUsersMovesAndNotTheAppends) {
+    using Act = void (*)(ViewModel&);
+    const Act none = [](ViewModel&) {};
+    const Act up = [](ViewModel& m) { KeyPress(m, ViewKey::Up, 0); };
+    const Act selectUp = [](ViewModel& m) { KeyPress(m, ViewKey::Up, kShift); };
+    const Act append = [](ViewModel& m) {
+        Append(m, u"more\n");
+        FlushAppends(m);
+    };
+    struct Case {
+        const char* what;
+        Act before;  // told before the act
+        Act act;
+        Act after;  // not told before it
+        bool user;  // the act moved something for the user
+        bool caretMoved;
+        bool selection;
+    };
+    const Case cases[] = {
+        {"an append", none, append, none, false, false, false},
+        {"Up", none, up, none, true, true, false},
+        {"Shift+Up", none, selectUp, none, true, true, true},
+        {"Up that clears a selection", selectUp, up, none, true, true, true},
+        {"Ctrl+A, the caret at the end already", none,
+         [](ViewModel& m) { KeyPress(m, ViewKey::A, kControl); }, none, true, false, true},
+        {"a click", none, [](ViewModel& m) { Select(m, 2, 2); }, none, true, true, false},
+        {"an append that drops a selection", selectUp, append, none, false, false, true},
+        {"an append after the user's move, which it undid", none, up, append, true, false, false},
+        {"Ctrl+End after an append put the caret there", none,
+         [](ViewModel& m) { KeyPress(m, ViewKey::End, kControl); }, none, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replace(model_, 0, -1, u"");
+        Add(u"one\ntwo\nthree\n");
+        c.before(model_);
+        TakeAccessChanges(model_);
+        c.act(model_);
+        EXPECT_EQ(model_.userMoved, c.user) << "the host tells the user's moves at once";
+        c.after(model_);
+        const AccessChanges changes = TakeAccessChanges(model_);
+        EXPECT_EQ(changes.caretMoved, c.caretMoved);
+        EXPECT_EQ(changes.selection, c.selection);
+        EXPECT_FALSE(model_.userMoved);
+    }
+}
+
+TEST_F(ViewModelTest, OffsetsOutsideTheTextAskForUnitsAtItsEnds) {
+    Add(u"\nab\n");
+    using Range = std::pair<int64_t, int64_t>;
+    struct Case {
+        const char* what;
+        ReadingUnit unit;
+        int64_t offset;
+        Range expected;
+    };
+    const Case cases[] = {
+        {"the line break before the text", ReadingUnit::WordAlone, -2, {0, 1}},
+        {"the word past the end", ReadingUnit::WordAlone, 9, {4, 4}},
+        {"the line before the text", ReadingUnit::Line, -1, {0, 1}},
+        {"the row past the end", ReadingUnit::Row, 9, {4, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UnitAtOffset(model_, c.unit, c.offset), c.expected);
+    }
+}
+
+// What a reader of assistive technology holds when it keeps the text from the changes alone:
+// what was removed from the front goes, and from insertedFrom on the text is new.
+std::u16string KeptFromChanges(ViewModel& model, std::u16string held) {
+    const AccessChanges changes = TakeAccessChanges(model);
+    EXPECT_LE(changes.removed, static_cast<int64_t>(held.size())) << "more than it holds";
+    held.erase(0, static_cast<size_t>(changes.removed));
+    if (changes.insertedFrom >= 0) {
+        held.resize(std::min(held.size(), static_cast<size_t>(changes.insertedFrom)));
+        held += TextOf(model, changes.insertedFrom, Length(model));
+    }
+    return held;
+}
+
+TEST(ViewModelChanges, AReaderKeptByTheChangesAloneHoldsTheText) {
+    struct Case {
+        const char* what;
+        void (*change)(ViewModel&);
+    };
+    // The model holds 16 characters, "abc\ndefg\nhij" when the reader last heard.
+    const Case cases[] = {
+        {"an append", [](ViewModel& m) { Append(m, u"kl"); }},
+        {"appends that trim part of what it holds", [](ViewModel& m) { Append(m, u"klmnop"); }},
+        {"appends that trim all it holds and some of themselves",
+         [](ViewModel& m) {
+             Append(m, u"\n0123456789");
+             Append(m, u"\nxyz");
+         }},
+        {"a clear after an append it was not told of",
+         [](ViewModel& m) {
+             Append(m, u"kl");
+             Replace(m, 0, -1, u"");
+         }},
+        {"a clear after trims",
+         [](ViewModel& m) {
+             Append(m, u"klmnop");
+             Replace(m, 0, -1, u"");
+         }},
+        {"a replacement inside", [](ViewModel& m) { Replace(m, 2, 3, u"XY"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewModel model(16, true, true);
+        Append(model, u"abc\ndefg\nhij");
+        const std::u16string told = KeptFromChanges(model, u"");
+        ASSERT_EQ(told, u"abc\ndefg\nhij");
+        c.change(model);
+        EXPECT_EQ(KeptFromChanges(model, told), TextOf(model, 0, Length(model)));
+    }
 }
 
 TEST_F(ViewModelTest, MetricsThatBreakTheirRulesAreRefused) {

@@ -114,3 +114,13 @@ void PopupWindowMenu(Gadget* window, Gadget* menu);
 // come while the main thread is busy elsewhere are not made up for. Returns null when the period
 // would be under 1 ms.
 Timer* CreateTimer(int32_t rate);
+
+// Stops the timer's ticks until ResumeTimer; a tick already waiting stays. A paused timer costs
+// nothing: nothing wakes for it. Main thread.
+void PauseTimer(Timer* timer);
+
+// Has a paused timer raise a tick as soon as the main thread takes its events, and tick every
+// period from then on; a running timer goes on as it was. Any thread: the resumption is posted
+// to the main thread, once however often it is asked for before the main thread gets to it, and
+// comes after every PauseTimer that the main thread called before it got there.
+void ResumeTimer(Timer* timer);

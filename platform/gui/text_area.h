@@ -21,6 +21,9 @@
 
 constexpr int32_t kTextAreaLimit = 4'194'304;
 
+// What assistive technology is told about an area beside its name: how the keyboard leaves it.
+constexpr char16_t kTextAreaDescription[] = u"Ctrl+Tab moves to the buttons.";
+
 // Appends text at the very end, then puts the caret at the new end with nothing selected.
 // The text goes straight into the area's store, without a copy of its own, so a line may be
 // appended piece by piece; the caret, the screen and assistive technology catch up once per

@@ -1,5 +1,5 @@
 // The timer, on whichever system is built: TimerTick events from it, counting, at most one
-// waiting, and the rate it reaches here.
+// waiting, pausing and resuming, and the rate it reaches here.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include "platform/gui/gadgets.h"
 #include "platform/gui/raise_event.h"
 #include "platform/gui/testing/event_wait.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -71,6 +72,36 @@ TEST(TimerTest, WhileTheMainThreadIsBusyOneTickWaits) {
     ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
     // The ticks fired meanwhile were one, handled as one tick.
     EXPECT_LE(EventData(), before + 3);
+}
+
+void* ResumeTwice(void* timer) {
+    ResumeTimer(static_cast<Timer*>(timer));
+    ResumeTimer(static_cast<Timer*>(timer));
+    return nullptr;
+}
+
+TEST(TimerTest, APausedTimerStaysQuietUntilAnotherThreadResumesIt) {
+    Timer* timer = CreateTimer(100);
+    ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+    PauseTimer(timer);
+    DropEvents();  // A tick raised before the pause.
+    EXPECT_EQ(WaitEventOfKind(TimerTick, 200, timer), 0) << "a paused timer ticks";
+
+    Thread* thread = CreateThread(ResumeTwice, timer);
+    ASSERT_NE(thread, nullptr);
+    WaitThread(thread);
+    ReleaseThread(thread);
+    ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+    const int32_t resumed = EventData();
+    ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+    EXPECT_EQ(EventData(), resumed + 1) << "ticking every period again";
+
+    // A resumption asked for before a pause comes after it.
+    ResumeTimer(timer);
+    PauseTimer(timer);
+    DropEvents();
+    EXPECT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+    PauseTimer(timer);
 }
 
 TEST(TimerTest, RatesWithoutAWholeMillisecondPeriodMakeNoTimer) {

@@ -57,7 +57,8 @@ bool DescriptorsCanRunOut();
 // restored afterwards.
 class DescriptorHog {
   public:
-    DescriptorHog();
+    // Leaves spare descriptors free, for the test's own sockets.
+    explicit DescriptorHog(int spare = 0);
     ~DescriptorHog();
     DescriptorHog(const DescriptorHog&) = delete;
     DescriptorHog& operator=(const DescriptorHog&) = delete;

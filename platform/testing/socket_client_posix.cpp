@@ -110,7 +110,7 @@ std::vector<int32_t> ListeningPorts() {
 
 bool DescriptorsCanRunOut() { return true; }
 
-DescriptorHog::DescriptorHog() {
+DescriptorHog::DescriptorHog(int spare) {
     rlimit files{};
     if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return;
     savedLimit_ = files.rlim_cur;
@@ -124,6 +124,10 @@ DescriptorHog::DescriptorHog() {
         const int copy = ::fcntl(first, F_DUPFD_CLOEXEC, 0);
         if (copy < 0) break;
         taken_.push_back(copy);
+    }
+    for (; spare > 0 && !taken_.empty(); --spare) {
+        ::close(taken_.back());
+        taken_.pop_back();
     }
 }
 

@@ -110,7 +110,7 @@ std::vector<int32_t> ListeningPorts() {
 
 bool DescriptorsCanRunOut() { return false; }
 
-DescriptorHog::DescriptorHog() = default;
+DescriptorHog::DescriptorHog(int) {}
 
 DescriptorHog::~DescriptorHog() = default;
 

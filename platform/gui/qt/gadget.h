@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +31,8 @@ struct Gadget {
 struct Timer {
     QTimer timer;
     int32_t ticks = 0;
+    int periodMs = 0;
+    std::atomic<bool> resuming{false};  // A resumption is posted and not yet handled; any thread.
 };
 
 // Takes ownership of a gadget (and, for a window, of its top-level widget) until the process

@@ -201,7 +201,7 @@ void MessageView::Flush() {
     if (!model_.appended) return;
     Measure();
     FlushAppends(model_);
-    Apply();
+    Apply(kBarMayWait);
 }
 
 void MessageView::CatchUp() {
@@ -273,10 +273,17 @@ void MessageView::Measure() {
     Apply();
 }
 
-void MessageView::Apply() {
+void MessageView::Apply(bool barMayWait) {
     view::ViewRequests requests = TakeRequests(model_);
-    if (requests.scrollBar) UpdateScrollBars();
+    if (requests.scrollBar) {
+        if (barMayWait && QAccessible::isActive()) {
+            barDue_ = true;
+        } else {
+            UpdateScrollBars();
+        }
+    }
     if (requests.repaint) viewport()->update();
+    if (requests.replaced) Restart(announcer_, model_.store);
     if (requests.caretMoved) {
         RaiseEvent(GadgetSelect, gadget_, 0);
         RestartBlink();
@@ -302,9 +309,12 @@ void MessageView::Apply() {
     }
     if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
     if (requests.focusMove != 0) focusNextPrevChild(requests.focusMove > 0);
+    // Before an append can move the caret on.
+    if (model_.userMoved) NotifyAccessibility();
 }
 
 void MessageView::UpdateScrollBars() {
+    barDue_ = false;
     const view::ViewScrollBar state = ScrollBarOf(model_);
     settingBar_ = true;
     QScrollBar* bar = verticalScrollBar();
@@ -469,6 +479,9 @@ void MessageView::timerEvent(QTimerEvent* event) {
         noticeDue_.stop();
         NoticeTimeUp(model_, NowMs());
         Apply();
+    } else if (event->timerId() == announceDue_.timerId()) {
+        announceDue_.stop();
+        if (QAccessible::isActive()) AnnounceLines();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -494,12 +507,14 @@ void MessageView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     QtSurface surface(painter, palette(), rawFont_, glyphs_);
     view::Paint(model_, surface, hasFocus() && caretShown_, NowMs());
-    Apply();
+    // Rows laid out for the first time correct the bar's estimate: no news either.
+    Apply(kBarMayWait);
 }
 
 // ---- accessibility --------------------------------------------------------------------------
 
 void MessageView::NotifyAccessibility() {
+    if (barDue_) UpdateScrollBars();
     const view::AccessChanges changes = TakeAccessChanges(model_);
     if (!QAccessible::isActive()) return;
     if (changes.removed > 0) {
@@ -514,13 +529,29 @@ void MessageView::NotifyAccessibility() {
         QAccessible::updateAccessibility(&added);
     }
     const int caret = static_cast<int>(Caret());
-    if (changes.caretMoved && changes.selection) {
+    // The selection first: a reader that still holds the old selection when it hears of the
+    // caret speaks the change of selection instead of the line the caret moved to.
+    if (changes.selection) {
         QAccessibleTextSelectionEvent selected(this, static_cast<int>(std::min(Anchor(), Caret())),
                                                static_cast<int>(std::max(Anchor(), Caret())));
         selected.setCursorPosition(caret);
         QAccessible::updateAccessibility(&selected);
-    } else if (changes.caretMoved) {
+    }
+    if (changes.caretMoved) {
         QAccessibleTextCursorEvent cursor(this, caret);
         QAccessible::updateAccessibility(&cursor);
+    }
+    AnnounceLines();
+}
+
+void MessageView::AnnounceLines() {
+    TakeLines(announcer_, model_.store, hasFocus());
+    const int64_t now = NowMs();
+    if (const std::optional<std::u16string> told = Announce(announcer_, now)) {
+        announcement_.Tell(ToQ(*told));
+    }
+    if (const std::optional<int64_t> due = DueMs(announcer_)) {
+        announceDue_.start(
+            static_cast<int>(std::clamp<int64_t>(*due - now, 0, view::kSummaryGapMs)), this);
     }
 }

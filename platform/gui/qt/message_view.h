@@ -7,8 +7,9 @@
 // drag selection's autoscroll. Losing the focus raises GadgetLostFocus. There is no context
 // menu of Qt's own, no drag and drop and no input method, and the selection stays highlighted
 // without the focus. Appends go straight into the model's store; the caret, the scroll bar, the
-// screen and accessibility catch up when Flush() runs, once per pass of the event loop. Main
-// thread only.
+// screen and accessibility catch up when Flush() runs, once per pass of the event loop. While
+// it has the focus, new lines are announced to assistive technology (view_announcer.h,
+// view_announcement.h). Main thread only.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/gui/qt/view_announcement.h"
+#include "view/view_announcer.h"
 #include "view/view_model.h"
 #include "view/view_units.h"
 
@@ -77,6 +80,8 @@ class MessageView : public QAbstractScrollArea {
     const view::TextStore& Store() const { return model_.store; }
     // For tests: the model, caught up with the widget's size and font.
     view::ViewModel& Model();
+    // Where new lines are announced.
+    ViewAnnouncement& Announcement() { return announcement_; }
 
   protected:
     bool event(QEvent* event) override;
@@ -98,13 +103,16 @@ class MessageView : public QAbstractScrollArea {
   private:
     // Measures the font at the viewport's pixel ratio for the model, unless it is measured.
     void Measure();
-    // Applies what the model asked for.
-    void Apply();
+    // Applies what the model asked for. After appends and paints, which the user did not ask
+    // for, the scroll bar may wait for the next notice to assistive technology.
+    static constexpr bool kBarMayWait = true;
+    void Apply(bool barMayWait = false);
     void UpdateScrollBars();
     void BarAction(view::Bar bar, int action);
     void Press(QMouseEvent* event, bool doubleClick);
     void RestartBlink();
     void NotifyAccessibility();
+    void AnnounceLines();
 
     Gadget* gadget_;
     view::ViewModel model_;
@@ -123,6 +131,13 @@ class MessageView : public QAbstractScrollArea {
     QBasicTimer blink_;
     bool caretShown_ = true;
 
-    // The model's notice to accessibility, when it is to wait.
+    // The model's notice to accessibility, when it is to wait. While lines stream in and a
+    // client listens, the scroll bar waits for it too, since it tells of every change of its
+    // value; the user's own moves are told at once.
     QBasicTimer noticeDue_;
+    bool barDue_ = false;
+    // Lines wait for their turn to be announced (view_announcer.h).
+    view::Announcer announcer_;
+    QBasicTimer announceDue_;
+    ViewAnnouncement announcement_{this};
 };

@@ -34,6 +34,18 @@ class MessageViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
         return QAccessibleWidget::text(kind);
     }
 
+    // The widget's children, then the status bar that announces new lines.
+    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
+    QAccessibleInterface* child(int index) const override {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets) return QAccessibleWidget::child(index);
+        return index == widgets ? View()->Announcement().Bar() : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && child == View()->Announcement().Bar()) return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
     // QAccessibleTextInterface
     void selection(int index, int* start, int* end) const override {
         *start = *end = 0;

@@ -255,6 +255,34 @@ TEST_F(MessageViewTest, AssistiveTechnologyReadsTheTextCaretAndSelection) {
     }
 }
 
+TEST_F(MessageViewTest, AssistiveTechnologyIsToldTheWayOutAndHearsAnnouncementsInAStatusBar) {
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view_);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Description), QString::fromUtf16(kTextAreaDescription));
+    EXPECT_TRUE(node->text(QAccessible::Description).contains(QStringLiteral("Ctrl+Tab")));
+
+    // The status bar is the view's last child, and the notification the bar's only one.
+    const int count = node->childCount();
+    ASSERT_GT(count, 1) << "the scroll bars come first";
+    QAccessibleInterface* bar = node->child(count - 1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::StatusBar);
+    EXPECT_EQ(node->indexOfChild(bar), count - 1);
+    EXPECT_EQ(bar->parent(), node);
+    ASSERT_EQ(bar->childCount(), 1);
+    QAccessibleInterface* note = bar->child(0);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->role(), QAccessible::Notification);
+    EXPECT_EQ(note->parent(), bar);
+    EXPECT_EQ(bar->indexOfChild(note), 0);
+    EXPECT_TRUE(note->text(QAccessible::Name).isEmpty()) << "nothing announced yet";
+    EXPECT_FALSE(note->state().invisible);
+
+    view_->Announcement().Tell(QStringLiteral("40 new lines"));
+    EXPECT_EQ(note->text(QAccessible::Name), QStringLiteral("40 new lines"));
+    EXPECT_EQ(node->child(count - 1), bar) << "the same bar every time";
+}
+
 TEST_F(MessageViewTest, WithoutWordWrapLongLinesScrollSideways) {
     Gadget* area = CreateTextArea(0, 0, 200, 100, window_, TextAreaReadOnly);
     MessageView* view = TextAreaView(area);

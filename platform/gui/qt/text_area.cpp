@@ -25,6 +25,8 @@ Gadget* CreateTextArea(int32_t x, int32_t y, int32_t width, int32_t height, Gadg
     auto* view = new MessageView(gadget.get(), (style & TextAreaWordWrap) != 0,
                                  (style & TextAreaReadOnly) != 0, area);
     view->setAccessibleName(QStringLiteral("Messages"));
+    // Tab is swallowed like every other key that would change text; this is the way out.
+    view->setAccessibleDescription(QString::fromUtf16(kTextAreaDescription));
     view->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
     view->show();
     gadget->widget = view;

@@ -1,4 +1,5 @@
 // The timer that raises TimerTick events.
+#include <QMetaObject>
 #include <limits>
 
 #include "platform/gui/events.h"
@@ -13,6 +14,11 @@ int32_t NextTickCount(int32_t ticks) {
     return ticks == std::numeric_limits<int32_t>::max() ? 1 : ticks + 1;
 }
 
+void Tick(Timer* timer) {
+    timer->ticks = NextTickCount(timer->ticks);
+    RaiseEvent(TimerTick, timer, timer->ticks);
+}
+
 }  // namespace
 
 Timer* CreateTimer(int32_t rate) {
@@ -20,10 +26,24 @@ Timer* CreateTimer(int32_t rate) {
     auto timer = std::make_unique<Timer>();
     Timer* kept = timer.get();
     kept->timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&kept->timer, &QTimer::timeout, [kept] {
-        kept->ticks = NextTickCount(kept->ticks);
-        RaiseEvent(TimerTick, kept, kept->ticks);
-    });
-    kept->timer.start(1000 / rate);
+    QObject::connect(&kept->timer, &QTimer::timeout, [kept] { Tick(kept); });
+    kept->periodMs = 1000 / rate;
+    kept->timer.start(kept->periodMs);
     return KeepTimer(std::move(timer));
+}
+
+void PauseTimer(Timer* timer) { timer->timer.stop(); }
+
+void ResumeTimer(Timer* timer) {
+    if (timer->resuming.exchange(true, std::memory_order_acq_rel)) return;
+    // Queued even on the main thread, so that it always follows the pauses before it.
+    QMetaObject::invokeMethod(
+        &timer->timer,
+        [timer] {
+            timer->resuming.store(false, std::memory_order_release);
+            if (timer->timer.isActive()) return;
+            timer->timer.start(timer->periodMs);
+            Tick(timer);
+        },
+        Qt::QueuedConnection);
 }

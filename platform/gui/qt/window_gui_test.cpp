@@ -2,6 +2,8 @@
 // close request, and the layout of its gadgets on resize.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAction>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -53,6 +55,22 @@ TEST(WindowTest, OuterFrameIsAtTheRectangleAskedFor) {
     EXPECT_GT(menuBar, 10);
     EXPECT_EQ(ClientWidth(window), 480 - frame.left() - frame.right());
     EXPECT_EQ(ClientHeight(window), 640 - frame.top() - frame.bottom() - menuBar);
+
+    // The menu bar's one item has no text, and a name that says it does nothing.
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleInterface* bar = nullptr;
+    for (int i = 0; node && i < node->childCount() && !bar; ++i) {
+        if (node->child(i)->role() == QAccessible::MenuBar) bar = node->child(i);
+    }
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->childCount(), 1);
+    QAccessibleInterface* item = bar->child(0);
+    EXPECT_EQ(item->role(), QAccessible::MenuItem);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Empty menu, does nothing"));
+    EXPECT_EQ(item->parent(), bar);
+    const auto* action = qobject_cast<QAction*>(item->object());
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->text().isEmpty());
 }
 
 TEST(WindowTest, RecordsTheRectangleAskedForWhereverTheSystemPutTheWindow) {

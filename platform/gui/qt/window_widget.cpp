@@ -12,6 +12,7 @@
 
 #include "platform/gui/events.h"
 #include "platform/gui/qt/gadget.h"
+#include "platform/gui/qt/menu_bar_accessible.h"
 #include "platform/gui/raise_event.h"
 
 namespace {
@@ -60,6 +61,7 @@ WindowWidget::WindowWidget(const QString& title, const QRect& outer)
     setWindowTitle(title);
     setAccessibleName(title);
     menuBar_->setNativeMenuBar(false);  // A global menu bar elsewhere would change the client area.
+    InstallMenuBarAccessibility();
     menuBar_->addAction(QString());
     // Until the frame's margins are known the client area gets the whole rectangle.
     move(outer.topLeft());

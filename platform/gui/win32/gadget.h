@@ -30,9 +30,11 @@ struct Gadget {
 };
 
 struct Timer {
-    HWND sink = nullptr;               // The message-only window that the ticks are posted to.
-    HANDLE systemTimer = nullptr;      // The timer-queue timer that posts them.
-    std::atomic<bool> pending{false};  // A tick is posted and not yet handled; any thread.
+    HWND sink = nullptr;                // The message-only window that the ticks are posted to.
+    HANDLE systemTimer = nullptr;       // The timer-queue timer that posts them; none when paused.
+    DWORD period = 0;                   // In milliseconds.
+    std::atomic<bool> pending{false};   // A tick is posted and not yet handled; any thread.
+    std::atomic<bool> resuming{false};  // A resumption is posted and not yet handled; any thread.
     int32_t ticks = 0;
 };
 

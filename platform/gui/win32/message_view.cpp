@@ -181,6 +181,7 @@ void MessageView::Apply() {
     if (requests.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
     if (requests.caretMoved || requests.repaint) PlaceCaret();
     if (requests.caretMoved) RaiseEvent(GadgetSelect, gadget_, 0);
+    if (requests.replaced) automation_.Replaced();
     if (requests.clipboard) PutOnClipboard(hwnd_, *requests.clipboard);
     // Windows has no primary selection.
     if (requests.autoscrollMs) {
@@ -202,6 +203,8 @@ void MessageView::Apply() {
         HWND next = GetNextDlgTabItem(GetAncestor(hwnd_, GA_ROOT), hwnd_, requests.focusMove < 0);
         if (next) SetFocus(next);
     }
+    // Before an append can move the caret on.
+    if (model_.userMoved) automation_.Notify();
 }
 
 void MessageView::UpdateScrollBar() {

@@ -2,11 +2,13 @@
 //
 // WM_TIMER will not do at 100 Hz: the system makes it only when the queue is otherwise empty and
 // only at its clock's granularity (15.6 ms unless raised), so it ticks at about 64 Hz and falls
-// behind under input. Instead a timer-queue timer, with the system's timer resolution raised to
-// 1 ms, calls back on a pool thread every period, and the callback only posts a message to a
-// message-only window of the main thread, which raises the tick. A tick posted and not yet handled
-// keeps further callbacks from posting, so ticks never pile up in the message queue while the main
-// thread is busy, and the messages still reach the window inside a popup menu's or a box's loop.
+// behind under input. Instead a timer-queue timer calls back on a pool thread every period, and
+// the callback only posts a message to a message-only window of the main thread, which raises the
+// tick. A tick posted and not yet handled keeps further callbacks from posting, so ticks never
+// pile up in the message queue while the main thread is busy, and the messages still reach the
+// window inside a popup menu's or a box's loop. The system's timer resolution is raised to 1 ms
+// only while some timer runs: a fine clock keeps the processor waking, and a paused timer should
+// cost nothing.
 #include <limits>
 
 #include "platform/gui/events.h"
@@ -20,6 +22,11 @@ namespace {
 
 constexpr wchar_t kTickClass[] = L"HarkenwireTicks";
 constexpr UINT kTickMessage = WM_APP + 1;
+constexpr UINT kResumeMessage = WM_APP + 2;
+constexpr UINT kFineClockMs = 1;
+
+// Timers running now; the fine clock is asked for while there is one.
+int runningTimers = 0;
 
 // Returns the count after ticks: one more, starting again at 1 after the largest 32-bit count
 // (some 248 days at 100 ticks a second), so that the count never overflows and stays positive.
@@ -27,13 +34,9 @@ int32_t NextTickCount(int32_t ticks) {
     return ticks == std::numeric_limits<int32_t>::max() ? 1 : ticks + 1;
 }
 
-LRESULT CALLBACK TickProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != kTickMessage) return DefWindowProcW(hwnd, message, wParam, lParam);
-    Timer* timer = reinterpret_cast<Timer*>(lParam);
-    timer->pending.store(false, std::memory_order_release);
+void Tick(Timer* timer) {
     timer->ticks = NextTickCount(timer->ticks);
     RaiseEvent(TimerTick, timer, timer->ticks);
-    return 0;
 }
 
 // On a pool thread.
@@ -41,6 +44,34 @@ void CALLBACK Fire(void* argument, BOOLEAN) {
     Timer* timer = static_cast<Timer*>(argument);
     if (!timer->pending.exchange(true, std::memory_order_acq_rel)) {
         PostMessageW(timer->sink, kTickMessage, 0, reinterpret_cast<LPARAM>(timer));
+    }
+}
+
+// Starts the system's timer of a timer that has none; false when the system gives none.
+bool Start(Timer* timer) {
+    if (runningTimers++ == 0) timeBeginPeriod(kFineClockMs);
+    if (CreateTimerQueueTimer(&timer->systemTimer, nullptr, Fire, timer, timer->period,
+                              timer->period, WT_EXECUTEINTIMERTHREAD)) {
+        return true;
+    }
+    timer->systemTimer = nullptr;
+    if (--runningTimers == 0) timeEndPeriod(kFineClockMs);
+    return false;
+}
+
+LRESULT CALLBACK TickProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Timer* timer = reinterpret_cast<Timer*>(lParam);
+    switch (message) {
+        case kTickMessage:
+            timer->pending.store(false, std::memory_order_release);
+            Tick(timer);
+            return 0;
+        case kResumeMessage:
+            timer->resuming.store(false, std::memory_order_release);
+            if (timer->systemTimer == nullptr && Start(timer)) Tick(timer);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -62,17 +93,25 @@ HWND MakeSink() {
 
 Timer* CreateTimer(int32_t rate) {
     if (rate <= 0 || 1000 / rate == 0) return nullptr;
-    const DWORD period = static_cast<DWORD>(1000 / rate);
-    // Raised for the rest of the process; the system restores it when the process ends.
-    static const bool fineClock = timeBeginPeriod(1) == TIMERR_NOERROR;
-    (void)fineClock;
     auto timer = std::make_unique<Timer>();
+    timer->period = static_cast<DWORD>(1000 / rate);
     timer->sink = MakeSink();
     if (!timer->sink) return nullptr;
     Timer* kept = KeepTimer(std::move(timer));
-    if (!CreateTimerQueueTimer(&kept->systemTimer, nullptr, Fire, kept, period, period,
-                               WT_EXECUTEINTIMERTHREAD)) {
-        return nullptr;
-    }
-    return kept;
+    return Start(kept) ? kept : nullptr;
+}
+
+void PauseTimer(Timer* timer) {
+    if (timer->systemTimer == nullptr) return;
+    // Waits for a callback that is running, which only posts, so that no tick comes after
+    // those already waiting.
+    DeleteTimerQueueTimer(nullptr, timer->systemTimer, INVALID_HANDLE_VALUE);
+    timer->systemTimer = nullptr;
+    if (--runningTimers == 0) timeEndPeriod(kFineClockMs);
+}
+
+void ResumeTimer(Timer* timer) {
+    if (timer->resuming.exchange(true, std::memory_order_acq_rel)) return;
+    // Posted even on the main thread, so that it always follows the pauses before it.
+    PostMessageW(timer->sink, kResumeMessage, 0, reinterpret_cast<LPARAM>(timer));
 }

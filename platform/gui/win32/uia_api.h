@@ -21,6 +21,10 @@ constexpr CONTROLTYPEID kUiaDocumentControlTypeId = 50030;
 constexpr EVENTID kUiaTextSelectionChangedEventId = 20014;
 constexpr EVENTID kUiaTextChangedEventId = 20015;
 constexpr TEXTATTRIBUTEID kUiaIsReadOnlyAttributeId = 40015;
+// UiaRaiseNotificationEvent's kind and processing: an item was added, and every such
+// notification is read, in turn.
+constexpr int kUiaNotificationKindItemAdded = 0;
+constexpr int kUiaNotificationProcessingAll = 2;
 
 #ifndef __ITextRangeProvider_INTERFACE_DEFINED__
 #define __ITextRangeProvider_INTERFACE_DEFINED__
@@ -105,6 +109,9 @@ struct UiaCore {
     decltype(&UiaGetReservedNotSupportedValue) getReservedNotSupportedValue = nullptr;
     BOOL(WINAPI* clientsAreListening)() = nullptr;
     HRESULT(WINAPI* disconnectProvider)(IRawElementProviderSimple*) = nullptr;  // Windows 8 on
+    // Windows 10 version 1709 on: (element, kind, processing, text, activity id).
+    HRESULT(WINAPI* raiseNotificationEvent)
+    (IRawElementProviderSimple*, int, int, BSTR, BSTR) = nullptr;
 };
 
 // The core, loaded on the first call; every pointer null when it cannot be loaded. Any thread.

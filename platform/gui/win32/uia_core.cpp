@@ -22,6 +22,7 @@ const UiaCore& Uia() {
         Find(module, "UiaGetReservedNotSupportedValue", found.getReservedNotSupportedValue);
         Find(module, "UiaClientsAreListening", found.clientsAreListening);
         Find(module, "UiaDisconnectProvider", found.disconnectProvider);
+        Find(module, "UiaRaiseNotificationEvent", found.raiseNotificationEvent);
         return found;
     }();
     return core;

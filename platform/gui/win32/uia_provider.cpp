@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gui/text_area.h"
 #include "platform/gui/win32/main_thread_call.h"
 #include "platform/gui/win32/message_view.h"
 #include "platform/gui/win32/uia_text_range.h"
@@ -114,6 +115,14 @@ HRESULT UiaViewProvider::GetPropertyValue(PROPERTYID property, VARIANT* value) {
             case UIA_NamePropertyId:
                 value->vt = VT_BSTR;
                 value->bstrVal = SysAllocString(kName);
+                if (!value->bstrVal) return E_OUTOFMEMORY;
+                break;
+            case UIA_HelpTextPropertyId:
+            case UIA_FullDescriptionPropertyId:
+                // How the keyboard leaves the view, since Tab stays in it.
+                value->vt = VT_BSTR;
+                value->bstrVal =
+                    SysAllocString(reinterpret_cast<const wchar_t*>(kTextAreaDescription));
                 if (!value->bstrVal) return E_OUTOFMEMORY;
                 break;
             case UIA_IsKeyboardFocusablePropertyId:

@@ -172,6 +172,13 @@ TEST_F(UiaProviderTest, TheElementIsAReadOnlyDocumentNamedMessagesWithTheTextPat
     ASSERT_EQ(value.vt, VT_BSTR);
     EXPECT_EQ(std::wstring(value.bstrVal), L"Messages");
     VariantClear(&value);
+    // How the keyboard leaves the view, since Tab stays in it.
+    for (PROPERTYID property : {UIA_HelpTextPropertyId, UIA_FullDescriptionPropertyId}) {
+        ASSERT_EQ(element_->GetPropertyValue(property, &value), S_OK);
+        ASSERT_EQ(value.vt, VT_BSTR);
+        EXPECT_EQ(std::wstring(value.bstrVal), L"Ctrl+Tab moves to the buttons.");
+        VariantClear(&value);
+    }
     // What the element leaves to the system's provider for its window.
     ASSERT_EQ(element_->GetPropertyValue(UIA_BoundingRectanglePropertyId, &value), S_OK);
     EXPECT_EQ(value.vt, VT_EMPTY);
@@ -474,15 +481,77 @@ TEST_F(UiaProviderTest, NoticesFollowAppendsAndSelectionsAtMostTenTimesASecond) 
     const int64_t told = automation.TextNotices() - texts;
     EXPECT_GE(told, 1);
     EXPECT_LE(told, static_cast<int64_t>(took / view::kNoticeMs) + 2) << took << " ms";
-    // Each append put the caret at the end: the caret's moves were told with the text.
-    EXPECT_EQ(automation.SelectionNotices() - selections, told);
+    // Each append put the caret at the end, which is not told as if the user had moved it.
+    EXPECT_EQ(automation.SelectionNotices() - selections, 0);
     EXPECT_EQ(TakeAccessChanges(View().Model()).insertedFrom, -1) << "nothing left untold";
 
     View().Select(0, 5);
     UpdateWindow(text_->hwnd);
     Serve(3 * view::kNoticeMs);
     EXPECT_EQ(automation.TextNotices() - texts, told);
-    EXPECT_EQ(automation.SelectionNotices() - selections, told + 1);
+    EXPECT_EQ(automation.SelectionNotices() - selections, 1);
+}
+
+// A core whose clients listen when told to, and whose notifications are kept.
+bool clientsListen = true;
+std::vector<std::wstring> notified;
+
+BOOL WINAPI FakeClientsAreListening() { return clientsListen ? TRUE : FALSE; }
+
+HRESULT WINAPI FakeRaiseNotificationEvent(IRawElementProviderSimple*, int kind, int processing,
+                                          BSTR text, BSTR activity) {
+    EXPECT_EQ(kind, kUiaNotificationKindItemAdded);
+    EXPECT_EQ(processing, kUiaNotificationProcessingAll);
+    EXPECT_EQ(std::wstring(activity), L"NewLines");
+    notified.emplace_back(text, SysStringLen(text));
+    return S_OK;
+}
+
+TEST_F(UiaProviderTest, NewLinesAreAnnouncedWhileTheViewHasTheFocusAndOnlyWhileClientsListen) {
+    // Wine has no notification events: the element's calls go to a core of the test's own.
+    static UiaCore core = Uia();
+    core.clientsAreListening = FakeClientsAreListening;
+    core.raiseNotificationEvent = FakeRaiseNotificationEvent;
+    ViewAutomation& automation = View().Automation();
+    automation.UseCore(core);
+    SetForegroundWindow(window_->hwnd);
+    SetFocus(text_->hwnd);
+    ASSERT_EQ(GetFocus(), text_->hwnd);
+    notified.clear();
+    const int64_t announced = automation.Announcements();
+    const ULONGLONG wait = 2 * view::kSummaryGapMs;
+
+    // Due, and not raised while no client listens.
+    clientsListen = false;
+    Add(u"[From 10.0.0.7]\tunheard\n");
+    ServeUntil([&] { return automation.Announcements() > announced; }, wait);
+    EXPECT_EQ(automation.Announcements(), announced + 1);
+    EXPECT_TRUE(notified.empty());
+
+    // A line at a calm pace is told itself, after its turn has come.
+    clientsListen = true;
+    Add(u"[From 10.0.0.7]\tabc\n");
+    ServeUntil([] { return !notified.empty(); }, wait);
+    EXPECT_EQ(notified, std::vector<std::wstring>{L"[From 10.0.0.7]\tabc"});
+
+    // Many lines are counted in one notification.
+    const ULONGLONG start = GetTickCount64();
+    for (int i = 0; i < 50; ++i) Add(u"[From 10.0.0.7]\tline\n");
+    ServeUntil([] { return notified.size() > 1; }, wait);
+    EXPECT_GE(GetTickCount64() - start, static_cast<ULONGLONG>(view::kAnnounceGapMs) - 100)
+        << "a second after the line before";
+    EXPECT_EQ(notified, (std::vector<std::wstring>{L"[From 10.0.0.7]\tabc", L"50 new lines"}));
+    Serve(3 * view::kNoticeMs);
+    EXPECT_EQ(notified.size(), 2u) << "one count for all of them";
+
+    // Without the focus nothing is due.
+    SetFocus(nullptr);
+    const int64_t focused = automation.Announcements();
+    Add(u"[From 10.0.0.7]\tunfocused\n");
+    Serve(view::kAnnounceGapMs + 3 * view::kNoticeMs);
+    EXPECT_EQ(automation.Announcements(), focused);
+    EXPECT_EQ(notified.size(), 2u);
+    automation.UseCore(Uia());
 }
 
 // Wine's client side: of the core's client functions, Wine 8 answers these.
