@@ -1,6 +1,8 @@
-# harkenwire_tests(DIR <dir> LIBS <libs...> [LABELS <labels...>] [ENV <k=v...>])
-# Makes one test executable per *_test.cpp in DIR, linked with LIBS and GoogleTest, and registers
-# it with ctest under the file's base name. A file named *_gui_test.cpp gets the window layer's
+# harkenwire_tests(DIR <dir> LIBS <libs...> [ONLY <regex>] [EXCLUDE <regex>] [LABELS <labels...>]
+#                  [ENV <k=v...>])
+# Makes one test executable per *_test.cpp in DIR (of those, only the files matching ONLY, and
+# none matching EXCLUDE), linked with LIBS and GoogleTest, and registers it with ctest under the
+# file's base name. A file named *_gui_test.cpp gets the window layer's
 # test main (gui_test_main), which prepares the window system first; on Linux it runs offscreen.
 # The others get platform/testing/test_main.cpp, which prepares the process as the program does.
 #
@@ -34,8 +36,14 @@ else()
 endif()
 
 function(harkenwire_tests)
-  cmake_parse_arguments(T "" "DIR" "LIBS;LABELS;ENV;EXTRA" ${ARGN})
+  cmake_parse_arguments(T "" "DIR;ONLY;EXCLUDE" "LIBS;LABELS;ENV;EXTRA" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${T_DIR}/*_test.cpp")
+  if(T_ONLY)
+    list(FILTER test_sources INCLUDE REGEX "${T_ONLY}")
+  endif()
+  if(T_EXCLUDE)
+    list(FILTER test_sources EXCLUDE REGEX "${T_EXCLUDE}")
+  endif()
   if(WIN32)
     list(FILTER test_sources EXCLUDE REGEX "_posix_test\\.cpp$")
   else()

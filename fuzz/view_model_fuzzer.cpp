@@ -5,22 +5,26 @@
 //
 // Input: byte 0 chooses the view: bit 0 clear for word wrap (the program's view), bits 1 to 3
 // its capacity, bit 4 the whole check after every operation (else only at the end and where an
-// operation asks for it). Then operations: a byte whose value modulo kOperations names one, its
-// top bit set to leave the host's repaint and scroll bar for later, followed by the operation's
-// argument bytes. Bytes past the end read as 0.
+// operation asks for it), bits 5 and 6 the rows a wheel's notch scrolls. Then operations: a byte
+// whose value modulo kOperations names one, its top bit set to leave the host's repaint and scroll
+// bar for later, followed by the operation's argument bytes. Bytes past the end read as 0.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "fuzz/view_reference.h"
-#include "platform/gui/view_model.h"
-#include "platform/gui/view_units.h"
+#include "view/view_model.h"
+#include "view/view_paint.h"
+#include "view/view_units.h"
+
+namespace view {
 
 namespace {
 
@@ -50,6 +54,7 @@ constexpr int64_t kCapacities[] = {16, 64, 200, 1000, 4096, 50, 333, 2000};
 constexpr size_t kMostRowsForPages = 120;
 constexpr double kStartWidth = 96;
 constexpr double kStartHeight = 88;
+constexpr int64_t kWheelRows[] = {3, 1, kWheelPage, 0};
 
 enum Operation : uint8_t {
     kAppend,      // n, then n bytes: characters, 0 standing for a line feed
@@ -60,14 +65,15 @@ enum Operation : uint8_t {
     kResize,   // width and height, in twos
     kMetrics,  // set
     kKey,      // key, modifiers
-    kPress,    // button, x, y, clicks, modifiers
+    kPress,    // button, x, y, clicks (bit 2: as the system reports it, bit 0 its double click),
+               // modifiers
     kMove,     // x, y (far outside too)
     kRelease,  // button, x, y
-    kWheel,    // signed rows
+    kWheel,    // signed eighths of a notch
     kScrollBar,
-    kScrollRows,  // signed rows
+    kScrollStep,  // step, bit 3: the bar across
     kAccess,      // unit, offset, x, y
-    kTime,        // autoscroll ticks, then a notice
+    kTime,        // autoscroll ticks, 8 ms steps of time; the notice due, else one now
     kCopy,
     kSelect,      // anchor, caret
     kShowOffset,  // offset
@@ -94,6 +100,9 @@ struct Run {
     ReferenceMetrics metrics = MetricsSet(0);
     std::u16string told;  // The text as assistive technology holds it from the notices.
     bool wholeChecks = false;
+    int64_t wheelRows = 3;
+    int64_t nowMs = 0;
+    int64_t noticeAtMs = -1;  // when the notice the model asked for is due; -1: none waits
 };
 
 int64_t HeldLength(const Run& run) { return static_cast<int64_t>(run.text.Held().size()); }
@@ -153,7 +162,8 @@ int64_t NextRowStart(const Run& run, int64_t to) {
 void CheckPainted(Run& run, const std::vector<PaintRow>& rows) {
     Require(!rows.empty());
     // The top of the view is a row of the text.
-    Require(RowAt(run.model, rows.front().from).first == rows.front().from);
+    Require(UnitAtOffset(run.model, ReadingUnit::Row, rows.front().from).first ==
+            rows.front().from);
     for (size_t i = 0; i < rows.size(); ++i) {
         const PaintRow& row = rows[i];
         CheckRowText(run, row.from, row.to);
@@ -167,6 +177,30 @@ void CheckPainted(Run& run, const std::vector<PaintRow>& rows) {
             Require(next > row.to || row.to > row.from);
         }
     }
+}
+
+// A surface that checks what the paint routine asks of it.
+class CheckingSurface : public Surface {
+  public:
+    explicit CheckingSurface(const Run& run) : run_(run) {}
+    void FillSelection(const ViewBox& box) override { Require(box.width >= 0); }
+    void DrawCharacters(std::u16string_view characters, std::span<const double> x, double,
+                        Ink) override {
+        Require(!characters.empty() && x.size() == characters.size());
+        Require(std::is_sorted(x.begin(), x.end()));
+    }
+    void DrawCaret(const ViewBox& box) override {
+        Require(box.width > 0 && box.height == run_.metrics.rowHeight);
+    }
+
+  private:
+    const Run& run_;
+};
+
+void Notice(Run& run) {
+    const AccessChanges changes = TakeAccessChanges(run.model);
+    Require(ApplyNotice(run.told, changes.removed, changes.insertedFrom, run.text.Held()));
+    Require(run.told == run.text.Held());
 }
 
 void CheckScrollBar(Run& run, const ViewScrollBar& bar) {
@@ -183,11 +217,23 @@ void Host(Run& run, bool later) {
     if (requests.primary) Require(*requests.primary == ReferenceSelection(run));
     if (requests.autoscrollMs) Require(*requests.autoscrollMs >= 0);
     Require(requests.focusMove >= -1 && requests.focusMove <= 1);
+    // A notice is never dropped, even by a host that leaves the rest for later.
+    if (requests.noticeInMs) {
+        Require(*requests.noticeInMs >= 0 && *requests.noticeInMs <= kNoticeMs);
+        if (*requests.noticeInMs == 0) {
+            Notice(run);
+        } else {
+            Require(run.noticeAtMs < 0);
+            run.noticeAtMs = run.nowMs + *requests.noticeInMs;
+        }
+    }
     CheckText(run);
     if (later) return;
     if (requests.repaint) {
         const std::vector<PaintRow> painted = PaintRows(run.model);
         CheckPainted(run, painted);
+        CheckingSurface surface(run);
+        Paint(run.model, surface, true, run.nowMs);
         const ViewScrollBar bar = ScrollBarOf(run.model);
         CheckScrollBar(run, bar);
         // At the end of the scroll bar, the end of the text shows.
@@ -203,14 +249,17 @@ std::vector<std::pair<int64_t, int64_t>> AllRows(Run& run) {
     const int64_t length = HeldLength(run);
     int64_t offset = 0;
     for (;;) {
-        const auto [from, to] = RowAt(run.model, offset);
+        const auto [from, to] = UnitAtOffset(run.model, ReadingUnit::Row, offset);
         Require(from == offset && to >= from && to <= length);
         rows.emplace_back(from, to);
         const bool lineBreak = to > from && run.text.Held()[static_cast<size_t>(to - 1)] == u'\n';
         CheckRowText(run, from, lineBreak ? to - 1 : to);
         if (to == length) {
             // After a final line break the empty last line is a row of its own.
-            if (lineBreak) Require(RowAt(run.model, length) == std::make_pair(length, length));
+            if (lineBreak) {
+                Require(UnitAtOffset(run.model, ReadingUnit::Row, length) ==
+                        std::make_pair(length, length));
+            }
             if (lineBreak) rows.emplace_back(length, length);
             return rows;
         }
@@ -274,8 +323,8 @@ void Access(Run& run, ReadingUnit unit, int64_t offset, double x, double y) {
     Require(moved >= 0 && moved <= 3 && moving >= head && moving <= end);
     Require(moved == 3 || moving == end);
 
-    for (const auto& [start, stop] :
-         {WordAt(run.model, offset), LineAt(run.model, offset), RowAt(run.model, offset)}) {
+    for (const ReadingUnit each : {ReadingUnit::WordAlone, ReadingUnit::Line, ReadingUnit::Row}) {
+        const auto [start, stop] = UnitAtOffset(run.model, each, offset);
         Require(0 <= start && start <= stop && stop <= length);
     }
     const int64_t line = LineOf(run.model, offset);
@@ -291,12 +340,6 @@ void Access(Run& run, ReadingUnit unit, int64_t offset, double x, double y) {
     Require(character.width >= 0 && caret.width >= 0);
     const int64_t at = OffsetAt(run.model, x, y);
     Require(at >= 0 && at <= length);
-}
-
-void Notice(Run& run) {
-    const AccessChanges changes = TakeAccessChanges(run.model);
-    Require(ApplyNotice(run.told, changes.removed, changes.insertedFrom, run.text.Held()));
-    Require(run.told == run.text.Held());
 }
 
 void Apply(Run& run, Operation operation, Bytes& in) {
@@ -356,8 +399,12 @@ void Apply(Run& run, Operation operation, Bytes& in) {
             const auto button = static_cast<PointerButton>(in.Next() % 3);
             const double x = CoordinateFrom(model.viewWidth, in.Next());
             const double y = CoordinateFrom(model.viewHeight, in.Next());
-            const int clicks = 1 + in.Next() % 3;
-            PointerDown(model, button, x, y, clicks, in.Next() % 16);
+            const uint8_t clicks = in.Next();
+            if (clicks & 4) {
+                PointerPressed(model, button, x, y, in.Next() % 16, run.nowMs, (clicks & 1) != 0);
+            } else {
+                PointerDown(model, button, x, y, 1 + clicks % 3, in.Next() % 16);
+            }
             break;
         }
         case kMove: {
@@ -373,16 +420,20 @@ void Apply(Run& run, Operation operation, Bytes& in) {
             break;
         }
         case kWheel:
-            WheelRows(model, in.Signed());
+            WheelTurned(model, in.Signed() * (kWheelNotch / 8), run.wheelRows);
             break;
         case kScrollBar: {
             const ViewScrollBar bar = ScrollBarOf(model);
-            ScrollTo(model, in.Next() * (bar.maximum + 4) / 255 - 2);
+            ScrollBarMoved(model, Bar::Vertical,
+                           static_cast<double>(in.Next() * (bar.maximum + 4) / 255 - 2));
             break;
         }
-        case kScrollRows:
-            ScrollRows(model, in.Signed());
+        case kScrollStep: {
+            const uint8_t byte = in.Next();
+            ScrollByStep(model, (byte & 8) ? Bar::Horizontal : Bar::Vertical,
+                         static_cast<ScrollStep>(byte % 6));
             break;
+        }
         case kAccess: {
             const auto unit =
                 static_cast<ReadingUnit>(in.Next() % (static_cast<int>(ReadingUnit::Document) + 1));
@@ -393,7 +444,13 @@ void Apply(Run& run, Operation operation, Bytes& in) {
         }
         case kTime:
             for (int ticks = in.Next() % 8; ticks > 0; --ticks) AutoscrollTick(model);
-            Notice(run);
+            run.nowMs += in.Next() * 8;
+            if (run.noticeAtMs >= 0 && run.nowMs >= run.noticeAtMs) {
+                run.noticeAtMs = -1;
+                NoticeTimeUp(model, run.nowMs);
+            } else {
+                Notice(run);
+            }
             break;
         case kCopy:
             CopySelection(model);
@@ -410,7 +467,7 @@ void Apply(Run& run, Operation operation, Bytes& in) {
             WholeCheck(run);
             break;
         case kScrollSideways:
-            ScrollX(model, in.Next() * 4.0);
+            ScrollBarMoved(model, Bar::Horizontal, in.Next() * 4.0);
             Require(WidestRow(model) >= 2 * kViewMargin);
             break;
         case kOperations:
@@ -418,13 +475,12 @@ void Apply(Run& run, Operation operation, Bytes& in) {
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void RunInput(const uint8_t* data, size_t size) {
     Bytes in(data, size);
-    const uint8_t view = in.Next();
-    Run run(kCapacities[(view >> 1) % 8], (view & 1) == 0);
-    run.wholeChecks = (view & 16) != 0;
+    const uint8_t setup = in.Next();
+    Run run(kCapacities[(setup >> 1) % 8], (setup & 1) == 0);
+    run.wholeChecks = (setup & 16) != 0;
+    run.wheelRows = kWheelRows[(setup >> 5) % 4];
     Require(SetMetrics(run.model, ModelMetrics(run.metrics)));
     SetViewSize(run.model, kStartWidth, kStartHeight);
     Host(run, false);
@@ -436,5 +492,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WholeCheck(run);
     Notice(run);
+}
+
+}  // namespace
+
+}  // namespace view
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    view::RunInput(data, size);
     return 0;
 }

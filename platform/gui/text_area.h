@@ -5,7 +5,7 @@
 // it happens seldom, and the newest text always shows. While the view is scrolled to the end
 // it follows the new text; while the user has scrolled up to read, it keeps its place.
 //
-// A read-only area takes its keys from the view model's key table (view_model.h): the arrow
+// A read-only area takes its keys from the view model's key table (view/view_model.h): the arrow
 // keys, Home, End, Page Up and Page Down, with any of Shift and Ctrl, move the caret and select;
 // Ctrl+A selects all and Ctrl+C copies; Ctrl+Tab and Ctrl+Shift+Tab move the focus on and back;
 // every other key press and every typed character is swallowed, Tab included. A right-button

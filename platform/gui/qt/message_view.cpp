@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QKeyEvent>
@@ -13,49 +14,48 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gui/events.h"
 #include "platform/gui/qt/message_view_accessible.h"
 #include "platform/gui/raise_event.h"
 #include "platform/gui/text_area.h"
+#include "view/view_paint.h"
 
 namespace {
-
-// Where a text document puts its tab stops when none is set: every 80 pixels.
-constexpr double kTabStop = 80;
 
 QString ToQ(const std::u16string& text) {
     return QString(reinterpret_cast<const QChar*>(text.data()),
                    static_cast<qsizetype>(text.size()));
 }
 
-ViewKey KeyOf(int key) {
+view::ViewKey KeyOf(int key) {
     switch (key) {
         case Qt::Key_Left:
-            return ViewKey::Left;
+            return view::ViewKey::Left;
         case Qt::Key_Right:
-            return ViewKey::Right;
+            return view::ViewKey::Right;
         case Qt::Key_Up:
-            return ViewKey::Up;
+            return view::ViewKey::Up;
         case Qt::Key_Down:
-            return ViewKey::Down;
+            return view::ViewKey::Down;
         case Qt::Key_PageUp:
-            return ViewKey::PageUp;
+            return view::ViewKey::PageUp;
         case Qt::Key_PageDown:
-            return ViewKey::PageDown;
+            return view::ViewKey::PageDown;
         case Qt::Key_Home:
-            return ViewKey::Home;
+            return view::ViewKey::Home;
         case Qt::Key_End:
-            return ViewKey::End;
+            return view::ViewKey::End;
         case Qt::Key_A:
-            return ViewKey::A;
+            return view::ViewKey::A;
         case Qt::Key_C:
-            return ViewKey::C;
+            return view::ViewKey::C;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            return ViewKey::Tab;
+            return view::ViewKey::Tab;
         default:
-            return ViewKey::Other;
+            return view::ViewKey::Other;
     }
 }
 
@@ -63,23 +63,103 @@ uint32_t ModifiersOf(const QKeyEvent& key) {
     const Qt::KeyboardModifiers held = key.modifiers();
     uint32_t modifiers = 0;
     // Qt names Shift+Tab Backtab, and may leave Shift out of its modifiers.
-    if ((held & Qt::ShiftModifier) || key.key() == Qt::Key_Backtab) modifiers |= kShift;
-    if (held & Qt::ControlModifier) modifiers |= kControl;
-    if (held & Qt::AltModifier) modifiers |= kAlt;
-    if (held & Qt::MetaModifier) modifiers |= kMeta;
+    if ((held & Qt::ShiftModifier) || key.key() == Qt::Key_Backtab) modifiers |= view::kShift;
+    if (held & Qt::ControlModifier) modifiers |= view::kControl;
+    if (held & Qt::AltModifier) modifiers |= view::kAlt;
+    if (held & Qt::MetaModifier) modifiers |= view::kMeta;
     return modifiers;
 }
 
-PointerButton ButtonOf(Qt::MouseButton button) {
-    if (button == Qt::LeftButton) return PointerButton::Left;
-    if (button == Qt::RightButton) return PointerButton::Right;
-    return PointerButton::Other;
+view::PointerButton ButtonOf(Qt::MouseButton button) {
+    if (button == Qt::LeftButton) return view::PointerButton::Left;
+    if (button == Qt::RightButton) return view::PointerButton::Right;
+    return view::PointerButton::Other;
 }
 
-QRectF ToQ(const ViewBox& box) {
+// The clock that the model's notices run by, in milliseconds.
+int64_t NowMs() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+// What a scroll bar's action asks of the model, if anything.
+std::optional<view::ScrollStep> StepOf(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            return view::ScrollStep::LineOn;
+        case QAbstractSlider::SliderSingleStepSub:
+            return view::ScrollStep::LineBack;
+        case QAbstractSlider::SliderPageStepAdd:
+            return view::ScrollStep::PageOn;
+        case QAbstractSlider::SliderPageStepSub:
+            return view::ScrollStep::PageBack;
+        case QAbstractSlider::SliderToMinimum:
+            return view::ScrollStep::Start;
+        case QAbstractSlider::SliderToMaximum:
+            return view::ScrollStep::End;
+        default:
+            return std::nullopt;
+    }
+}
+
+QRectF ToQ(const view::ViewBox& box) {
     if (box.Empty()) return {};
     return QRectF(box.x, box.y, box.width, box.height);
 }
+
+// The model's paint routine drawn with Qt: each character's glyph placed at the model's x in
+// one glyph run, colours from the palette.
+class QtSurface final : public view::Surface {
+  public:
+    QtSurface(QPainter& painter, const QPalette& colours, const QRawFont& font,
+              const std::array<quint32, 256>& glyphs)
+        : painter_(painter), colours_(colours), font_(font), glyphs_(glyphs) {}
+
+    void FillSelection(const view::ViewBox& box) override {
+        painter_.fillRect(ToQ(box), colours_.brush(QPalette::Highlight));
+    }
+
+    void DrawCharacters(std::u16string_view characters, std::span<const double> x, double baseline,
+                        view::Ink ink) override {
+        painter_.setPen(colours_.color(ink == view::Ink::Selected ? QPalette::HighlightedText
+                                                                  : QPalette::Text));
+        runGlyphs_.clear();
+        runPositions_.clear();
+        for (size_t i = 0; i < characters.size(); ++i) {
+            const char16_t c = characters[i];
+            const quint32 glyph = c < 256 ? glyphs_[c] : 0;
+            if (glyph != 0) {
+                runGlyphs_.append(glyph);
+                runPositions_.append(QPointF(x[i], baseline));
+            } else {
+                // Not in the font: another font draws it, still at the model's x.
+                painter_.drawText(QPointF(x[i], baseline), QString(QChar(c)));
+            }
+        }
+        if (runGlyphs_.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(font_);
+        run.setGlyphIndexes(runGlyphs_);
+        run.setPositions(runPositions_);
+        painter_.drawGlyphRun(QPointF(0, 0), run);
+    }
+
+    void DrawCaret(const view::ViewBox& box) override {
+        painter_.fillRect(ToQ(box), colours_.color(QPalette::Text));
+    }
+
+  private:
+    QPainter& painter_;
+    const QPalette& colours_;
+    const QRawFont& font_;
+    const std::array<quint32, 256>& glyphs_;
+    QList<quint32> runGlyphs_;
+    QList<QPointF> runPositions_;
+};
 
 }  // namespace
 
@@ -102,89 +182,65 @@ MessageView::MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* 
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     }
     setPalette(colours);
-    // Clicks in the groove and on the arrows move by rows of the model, never by a guess.
+    // Clicks in the groove and on the arrows move as the model says, never by a guess.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this](int action) { BarAction(action); });
-    clock_.start();
+            [this](int action) { BarAction(view::Bar::Vertical, action); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { BarAction(view::Bar::Horizontal, action); });
 }
 
 MessageView::~MessageView() = default;
 
-ViewModel& MessageView::Model() {
+view::ViewModel& MessageView::Model() {
     Measure();
     Flush();
     return model_;
 }
 
-void MessageView::Append(std::u16string_view text) {
-    if (observedFrom_ < 0) observedFrom_ = model_.store.End();
-    ::Append(model_, text);
-}
-
 void MessageView::Flush() {
-    if (appendObserver_ && observedFrom_ >= 0) {
-        appendObserver_(observedFrom_, model_.store.End() - observedFrom_);
-    }
-    observedFrom_ = -1;
     if (!model_.appended) return;
     Measure();
     FlushAppends(model_);
     Apply(kBarMayWait);
 }
 
-void MessageView::Replace(qsizetype position, qsizetype length, std::u16string_view text) {
+void MessageView::CatchUp() {
     Flush();
-    ::Replace(model_, position, length, text);
-    Restart(announcer_, model_.store);
-    observedFrom_ = -1;
     Apply();
-}
-
-void MessageView::CopySelection() {
-    Flush();
-    ::CopySelection(model_);
-    Apply();
-    setFocus(Qt::OtherFocusReason);
 }
 
 QString MessageView::TextRange(qsizetype from, qsizetype to) const {
     return ToQ(TextOf(model_, from, to));
 }
 
-QString MessageView::SelectedText() const { return ToQ(::SelectedText(model_)); }
+QString MessageView::SelectedText() const { return ToQ(view::SelectedText(model_)); }
 
 void MessageView::Select(qsizetype anchor, qsizetype caret) {
     Measure();
-    ::Select(model_, anchor, caret);
+    view::Select(model_, anchor, caret);
     Apply();
 }
 
-QString MessageView::LineText(qsizetype line) const { return ToQ(::LineText(model_, line)); }
+QString MessageView::LineText(qsizetype line) const { return ToQ(view::LineText(model_, line)); }
 
 void MessageView::ShowOffset(qsizetype offset) {
     Measure();
-    ::ShowOffset(model_, offset);
+    view::ShowOffset(model_, offset);
     Apply();
 }
 
-qsizetype MessageView::TopLine() { return ::TopLine(Model()); }
+qsizetype MessageView::TopLine() { return view::TopLine(Model()); }
 
 QRectF MessageView::CaretRect(qsizetype offset) { return ToQ(CaretBox(Model(), offset)); }
 
 QRectF MessageView::CharacterRect(qsizetype offset) { return ToQ(CharacterBox(Model(), offset)); }
 
-qsizetype MessageView::OffsetAt(QPointF point) { return ::OffsetAt(Model(), point.x(), point.y()); }
-
-std::pair<qsizetype, qsizetype> MessageView::WordAt(qsizetype offset) const {
-    return ::WordAt(model_, offset);
+qsizetype MessageView::OffsetAt(QPointF point) {
+    return view::OffsetAt(Model(), point.x(), point.y());
 }
 
-std::pair<qsizetype, qsizetype> MessageView::LineAt(qsizetype offset) const {
-    return ::LineAt(model_, offset);
-}
-
-std::pair<qsizetype, qsizetype> MessageView::RowAt(qsizetype offset) {
-    return ::RowAt(Model(), offset);
+std::pair<qsizetype, qsizetype> MessageView::UnitAt(view::ReadingUnit unit, qsizetype offset) {
+    return UnitAtOffset(Model(), unit, offset);
 }
 
 // ---- measuring and the model's requests ----------------------------------------------------
@@ -200,7 +256,7 @@ void MessageView::Measure() {
     font.setKerning(false);
     const QFontMetricsF metrics(font, device);
     rawFont_ = QRawFont::fromFont(font);
-    ViewMetrics measured;
+    std::array<double, 256> advances{};
     QString characters;
     for (int c = 1; c < 256; ++c) characters += QChar(c);
     const QList<quint32> glyphs = rawFont_.glyphIndexesForString(characters);
@@ -208,21 +264,17 @@ void MessageView::Measure() {
         // Each character's advance as it advances in a run, not its ink's width: a soft
         // hyphen, for one, takes no room inside a run.
         const QString alone(QChar(static_cast<char16_t>(c)));
-        measured.advances.of[static_cast<size_t>(c)] = metrics.horizontalAdvance(alone);
+        advances[static_cast<size_t>(c)] = metrics.horizontalAdvance(alone);
         glyphs_[static_cast<size_t>(c)] =
             c - 1 < glyphs.size() ? glyphs[static_cast<qsizetype>(c - 1)] : 0;
     }
-    measured.advances.wide = metrics.horizontalAdvance(QLatin1Char('W'));
-    measured.advances.tabStop = kTabStop;
-    measured.rowHeight = metrics.height();
-    measured.ascent = metrics.ascent();
-    SetMetrics(model_, measured);
+    SetMetrics(model_, view::FontMetrics(advances, metrics.height(), metrics.ascent()));
     SetViewSize(model_, viewport()->width(), viewport()->height());
     Apply();
 }
 
 void MessageView::Apply(bool barMayWait) {
-    ViewRequests requests = TakeRequests(model_);
+    view::ViewRequests requests = TakeRequests(model_);
     if (requests.scrollBar) {
         if (barMayWait && QAccessible::isActive()) {
             barDue_ = true;
@@ -231,11 +283,9 @@ void MessageView::Apply(bool barMayWait) {
         }
     }
     if (requests.repaint) viewport()->update();
+    if (requests.replaced) Restart(announcer_, model_.store);
     if (requests.caretMoved) {
-        if (model_.caret != reportedCaret_) {
-            reportedCaret_ = model_.caret;
-            RaiseEvent(GadgetSelect, gadget_, 0);
-        }
+        RaiseEvent(GadgetSelect, gadget_, 0);
         RestartBlink();
     }
     if (requests.clipboard) QGuiApplication::clipboard()->setText(ToQ(*requests.clipboard));
@@ -250,6 +300,13 @@ void MessageView::Apply(bool barMayWait) {
             autoscroll_.stop();
         }
     }
+    if (requests.noticeInMs) {
+        if (*requests.noticeInMs > 0) {
+            noticeDue_.start(*requests.noticeInMs, this);
+        } else {
+            NotifyAccessibility();
+        }
+    }
     if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
     if (requests.focusMove != 0) focusNextPrevChild(requests.focusMove > 0);
     // Before an append can move the caret on.
@@ -258,7 +315,7 @@ void MessageView::Apply(bool barMayWait) {
 
 void MessageView::UpdateScrollBars() {
     barDue_ = false;
-    const ViewScrollBar state = ScrollBarOf(model_);
+    const view::ViewScrollBar state = ScrollBarOf(model_);
     settingBar_ = true;
     QScrollBar* bar = verticalScrollBar();
     // A scroll bar holds an int; beyond that many rows the bar stops at its end.
@@ -269,47 +326,37 @@ void MessageView::UpdateScrollBars() {
     bar->setValue(static_cast<int>(std::min(state.value, kMost)));
     if (!model_.wordWrap) {
         // Unwrapped, the bar spans the widest row on screen.
+        const view::ViewAcrossBar state = AcrossBarOf(model_);
         QScrollBar* across = horizontalScrollBar();
-        const int value = static_cast<int>(std::round(model_.scrollX));
-        const int widest = static_cast<int>(std::ceil(WidestRow(model_)));
-        across->setRange(0, std::max(value, widest - viewport()->width()));
-        across->setPageStep(viewport()->width());
-        across->setSingleStep(static_cast<int>(std::ceil(model_.metrics.advances.of[u'x'])) * 2);
+        const int value = static_cast<int>(std::round(state.value));
+        const int page = static_cast<int>(std::round(state.page));
+        across->setRange(0, std::max(value, static_cast<int>(std::ceil(state.width)) - page));
+        across->setPageStep(page);
         across->setValue(value);
     }
     settingBar_ = false;
 }
 
-void MessageView::BarAction(int action) {
-    int64_t rows = 0;
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd:
-            rows = 1;
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            rows = -1;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            rows = PageRows(model_);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            rows = -PageRows(model_);
-            break;
-        default:
-            return;
-    }
+void MessageView::BarAction(view::Bar bar, int action) {
+    const std::optional<view::ScrollStep> step = StepOf(action);
+    if (!step) return;
     Flush();
-    ScrollRows(model_, rows);
+    ScrollByStep(model_, bar, *step);
     // The bar then takes the model's value, not the one it worked out itself.
-    verticalScrollBar()->setSliderPosition(static_cast<int>(ScrollBarOf(model_).value));
+    if (bar == view::Bar::Vertical) {
+        verticalScrollBar()->setSliderPosition(static_cast<int>(ScrollBarOf(model_).value));
+    } else {
+        horizontalScrollBar()->setSliderPosition(
+            static_cast<int>(std::round(AcrossBarOf(model_).value)));
+    }
     Apply();
 }
 
 void MessageView::scrollContentsBy(int dx, int dy) {
     if (settingBar_) return;
     Flush();
-    if (dx != 0) ScrollX(model_, horizontalScrollBar()->value());
-    if (dy != 0) ScrollTo(model_, verticalScrollBar()->value());
+    if (dx != 0) ScrollBarMoved(model_, view::Bar::Horizontal, horizontalScrollBar()->value());
+    if (dy != 0) ScrollBarMoved(model_, view::Bar::Vertical, verticalScrollBar()->value());
     Apply();
 }
 
@@ -320,7 +367,7 @@ bool MessageView::event(QEvent* event) {
     // before the view sees it.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const ViewKey viewKey = KeyOf(key->key());
+        const view::ViewKey viewKey = KeyOf(key->key());
         const uint32_t modifiers = ModifiersOf(*key);
         if (event->type() == QEvent::ShortcutOverride) {
             // The view's own keys are not taken by shortcuts elsewhere in the window.
@@ -346,34 +393,19 @@ bool MessageView::event(QEvent* event) {
 
 // ---- mouse ----------------------------------------------------------------------------------
 
-void MessageView::mousePressEvent(QMouseEvent* event) {
-    Measure();
-    Flush();
-    const QPointF at = event->position();
-    int clicks = 1;
-    if (event->button() == Qt::LeftButton && sinceDoubleClick_.isValid() &&
-        sinceDoubleClick_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-        (at - doubleClickAt_).manhattanLength() <= QApplication::startDragDistance()) {
-        sinceDoubleClick_.invalidate();
-        clicks = 3;
-    }
-    const uint32_t modifiers = (event->modifiers() & Qt::ShiftModifier) ? kShift : 0;
-    PointerDown(model_, ButtonOf(event->button()), at.x(), at.y(), clicks, modifiers);
-    Apply();
-    event->accept();
-}
+void MessageView::mousePressEvent(QMouseEvent* event) { Press(event, false); }
 
-void MessageView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        mousePressEvent(event);
-        return;
-    }
+void MessageView::mouseDoubleClickEvent(QMouseEvent* event) { Press(event, true); }
+
+void MessageView::Press(QMouseEvent* event, bool doubleClick) {
     Measure();
     Flush();
-    PointerDown(model_, PointerButton::Left, event->position().x(), event->position().y(), 2, 0);
+    model_.clickRules = {QGuiApplication::styleHints()->mouseDoubleClickInterval(),
+                         static_cast<double>(QApplication::startDragDistance())};
+    const uint32_t modifiers = (event->modifiers() & Qt::ShiftModifier) ? view::kShift : 0;
+    PointerPressed(model_, ButtonOf(event->button()), event->position().x(), event->position().y(),
+                   modifiers, static_cast<int64_t>(event->timestamp()), doubleClick);
     Apply();
-    sinceDoubleClick_.start();
-    doubleClickAt_ = event->position();
     event->accept();
 }
 
@@ -391,15 +423,9 @@ void MessageView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MessageView::wheelEvent(QWheelEvent* event) {
-    // By rows, as the scroll bar counts: a wrapped line of many rows scrolls like any other text.
-    wheelAngle_ += event->angleDelta().y();
-    const int notches = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
-    wheelAngle_ -= notches * QWheelEvent::DefaultDeltasPerStep;
-    if (notches != 0) {
-        Measure();
-        WheelRows(model_, -static_cast<int64_t>(notches) * QApplication::wheelScrollLines());
-        Apply();
-    }
+    Measure();
+    WheelTurned(model_, event->angleDelta().y(), QApplication::wheelScrollLines());
+    Apply();
     event->accept();
 }
 
@@ -451,7 +477,8 @@ void MessageView::timerEvent(QTimerEvent* event) {
         Apply();
     } else if (event->timerId() == noticeDue_.timerId()) {
         noticeDue_.stop();
-        NotifyAccessibility();
+        NoticeTimeUp(model_, NowMs());
+        Apply();
     } else if (event->timerId() == announceDue_.timerId()) {
         announceDue_.stop();
         if (QAccessible::isActive()) AnnounceLines();
@@ -477,89 +504,18 @@ void MessageView::changeEvent(QEvent* event) {
 void MessageView::paintEvent(QPaintEvent*) {
     Measure();
     Flush();
-    const std::vector<PaintRow> rows = PaintRows(model_);
     QPainter painter(viewport());
-    const QPalette& colours = palette();
-    const QBrush highlight = colours.brush(QPalette::Highlight);
-    const QColor text = colours.color(QPalette::Text);
-    const QColor highlighted = colours.color(QPalette::HighlightedText);
-    const double rowHeight = model_.metrics.rowHeight;
-    const TextStore& store = model_.store;
-    const int64_t head = store.Head();
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    // Draws the characters from..to of a row, each at the model's x, in colour.
-    auto draw = [&](const PaintRow& row, int64_t from, int64_t to, const QColor& colour) {
-        glyphs.clear();
-        positions.clear();
-        painter.setPen(colour);
-        for (int64_t i = from; i < to; ++i) {
-            const char16_t c = store.At(head + i);
-            const double x = row.x[static_cast<size_t>(i - row.from)];
-            // Blanks, tabs and what takes no room in a run show nothing.
-            if (c == u' ' || c == u'\t' || row.x[static_cast<size_t>(i - row.from) + 1] == x) {
-                continue;
-            }
-            const quint32 glyph = c < 256 ? glyphs_[c] : 0;
-            if (glyph != 0) {
-                glyphs.append(glyph);
-                positions.append(QPointF(x, row.baseline));
-            } else {
-                // Not in the font: another font draws it, still at the model's x.
-                painter.drawText(QPointF(x, row.baseline), QString(QChar(c)));
-            }
-        }
-        if (glyphs.isEmpty()) return;
-        QGlyphRun run;
-        run.setRawFont(rawFont_);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    };
-    const bool caretShown = hasFocus() && caretShown_;
-    for (const PaintRow& row : rows) {
-        const auto xAt = [&row](int64_t offset) {
-            return row.x[static_cast<size_t>(offset - row.from)];
-        };
-        if (row.selFrom < row.selTo) {
-            painter.fillRect(
-                QRectF(xAt(row.selFrom), row.top, xAt(row.selTo) - xAt(row.selFrom), rowHeight),
-                highlight);
-        }
-        if (row.breakSelected) {
-            // The selected line break, as a space's width past the line's end.
-            painter.fillRect(
-                QRectF(row.x.back(), row.top, model_.metrics.advances.of[u' '], rowHeight),
-                highlight);
-        }
-        draw(row, row.from, row.selFrom, text);
-        draw(row, row.selFrom, row.selTo, highlighted);
-        draw(row, row.selTo, row.to, text);
-        if (caretShown && row.caretX) {
-            painter.fillRect(QRectF(*row.caretX, row.top, 1, rowHeight), text);
-        }
-    }
+    QtSurface surface(painter, palette(), rawFont_, glyphs_);
+    view::Paint(model_, surface, hasFocus() && caretShown_, NowMs());
     // Rows laid out for the first time correct the bar's estimate: no news either.
     Apply(kBarMayWait);
-    ScheduleNotice();
 }
 
 // ---- accessibility --------------------------------------------------------------------------
 
-void MessageView::ScheduleNotice() {
-    if (noticeDue_.isActive()) return;
-    const qint64 since = sinceNotice_.isValid() ? sinceNotice_.elapsed() : kNoticeMs;
-    if (since >= kNoticeMs) {
-        NotifyAccessibility();
-    } else {
-        noticeDue_.start(static_cast<int>(kNoticeMs - since), this);
-    }
-}
-
 void MessageView::NotifyAccessibility() {
-    sinceNotice_.start();
     if (barDue_) UpdateScrollBars();
-    const AccessChanges changes = TakeAccessChanges(model_);
+    const view::AccessChanges changes = TakeAccessChanges(model_);
     if (!QAccessible::isActive()) return;
     if (changes.removed > 0) {
         // The removed text is gone from the store; what it was matters to nobody reading on.
@@ -590,12 +546,12 @@ void MessageView::NotifyAccessibility() {
 
 void MessageView::AnnounceLines() {
     TakeLines(announcer_, model_.store, hasFocus());
-    const int64_t now = clock_.elapsed();
+    const int64_t now = NowMs();
     if (const std::optional<std::u16string> told = Announce(announcer_, now)) {
         announcement_.Tell(ToQ(*told));
     }
     if (const std::optional<int64_t> due = DueMs(announcer_)) {
-        announceDue_.start(static_cast<int>(std::clamp<int64_t>(*due - now, 0, kSummaryGapMs)),
-                           this);
+        announceDue_.start(
+            static_cast<int>(std::clamp<int64_t>(*due - now, 0, view::kSummaryGapMs)), this);
     }
 }

@@ -1,8 +1,8 @@
-// The widget behind a text area: a thin Qt host around the view model (platform/gui/
-// view_model.h), which holds the text, the rows, the caret and the selection, the key table and
-// the mouse's rules. This widget measures the font for the model (on a font or pixel ratio
-// change), hands it its size, keys, pointer and wheel, paints the rows it gives with every
-// character at the model's x, and applies what the model asks for: repaint, the scroll bars,
+// The widget behind a text area: a thin Qt host around the view model (view/view_model.h),
+// which holds the text, the rows, the caret and the selection, the key table and the mouse's
+// rules. This widget measures the font for the model (on a font or pixel ratio
+// change), hands it its size, keys, pointer and wheel, draws the model's paint routine with
+// glyph runs, and applies what the model asks for: repaint, the scroll bars,
 // the clipboard and the primary selection, GadgetSelect, GadgetMenu, moving the focus, the
 // drag selection's autoscroll. Losing the focus raises GadgetLostFocus. There is no context
 // menu of Qt's own, no drag and drop and no input method, and the selection stays highlighted
@@ -14,7 +14,6 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QRawFont>
 #include <QString>
 #include <array>
@@ -22,8 +21,9 @@
 #include <string_view>
 
 #include "platform/gui/qt/view_announcement.h"
-#include "platform/gui/view_announcer.h"
-#include "platform/gui/view_model.h"
+#include "view/view_announcer.h"
+#include "view/view_model.h"
+#include "view/view_units.h"
 
 struct Gadget;
 
@@ -34,20 +34,14 @@ class MessageView : public QAbstractScrollArea {
     MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* parent);
     ~MessageView() override;
 
-    // Appends text at the end; the rest follows at the next Flush().
-    void Append(std::u16string_view text);
+    // The model as it stands; appends go straight into it.
+    view::ViewModel& HeldModel() { return model_; }
 
     // Puts the caret at the end with nothing selected after appends, and keeps the view at the
     // end, or where the user scrolled to; schedules one repaint.
     void Flush();
-
-    // Replaces length characters from position (negative length: up to the end) by text,
-    // caret after it.
-    void Replace(qsizetype position, qsizetype length, std::u16string_view text);
-
-    // Puts the selected characters on the clipboard, line breaks as line feeds, and takes the
-    // focus. Without a selection the clipboard is left alone.
-    void CopySelection();
+    // Flush(), and whatever else the model asks for is applied.
+    void CatchUp();
 
     // Offsets below count from the oldest character held (0), line breaks one each.
     qsizetype Length() const { return model_.store.Length(); }
@@ -59,7 +53,7 @@ class MessageView : public QAbstractScrollArea {
     // Selects from anchor to caret (the caret's end), as the keyboard would.
     void Select(qsizetype anchor, qsizetype caret);
     // The line (0 for the oldest held) that holds offset, and a line's text without its break.
-    qsizetype LineOf(qsizetype offset) const { return ::LineOf(model_, offset); }
+    qsizetype LineOf(qsizetype offset) const { return view::LineOf(model_, offset); }
     QString LineText(qsizetype line) const;
     // Scrolls the view, if need be, so that offset shows.
     void ShowOffset(qsizetype offset);
@@ -74,21 +68,18 @@ class MessageView : public QAbstractScrollArea {
     // The box of the character at offset, in the viewport's coordinates; null off screen, of
     // width 0 for a character that takes no room in a run (a soft hyphen).
     QRectF CharacterRect(qsizetype offset);
-    // The word around offset (letters, digits and '_'), or the one other character there; a
-    // line's bounds, its line break included; a row's, the line break after it included.
-    std::pair<qsizetype, qsizetype> WordAt(qsizetype offset) const;
-    std::pair<qsizetype, qsizetype> LineAt(qsizetype offset) const;
-    std::pair<qsizetype, qsizetype> RowAt(qsizetype offset);
+    // The unit of text that holds offset, as assistive technology reads it (view/view_units.h).
+    std::pair<qsizetype, qsizetype> UnitAt(view::ReadingUnit unit, qsizetype offset);
 
     // For benchmarks: called as the view catches up (in Flush) with the absolute position
     // (characters ever appended before it since the last clear) and the length of all that was
     // appended since the last catch-up.
     void SetAppendObserver(std::function<void(int64_t position, int64_t chars)> observer) {
-        appendObserver_ = std::move(observer);
+        model_.appendObserver = std::move(observer);
     }
-    const TextStore& Store() const { return model_.store; }
+    const view::TextStore& Store() const { return model_.store; }
     // For tests: the model, caught up with the widget's size and font.
-    ViewModel& Model();
+    view::ViewModel& Model();
     // Where new lines are announced.
     ViewAnnouncement& Announcement() { return announcement_; }
 
@@ -117,17 +108,14 @@ class MessageView : public QAbstractScrollArea {
     static constexpr bool kBarMayWait = true;
     void Apply(bool barMayWait = false);
     void UpdateScrollBars();
-    void BarAction(int action);
+    void BarAction(view::Bar bar, int action);
+    void Press(QMouseEvent* event, bool doubleClick);
     void RestartBlink();
-    void ScheduleNotice();
     void NotifyAccessibility();
     void AnnounceLines();
 
     Gadget* gadget_;
-    ViewModel model_;
-    std::function<void(int64_t, int64_t)> appendObserver_;
-    int64_t observedFrom_ = -1;  // absolute start of the appends not yet reported
-    int64_t reportedCaret_ = 0;
+    view::ViewModel model_;
 
     // The font as measured: glyphs drawn at the model's x, each character's glyph in the raw
     // font, or 0 for a character that another font draws.
@@ -137,28 +125,19 @@ class MessageView : public QAbstractScrollArea {
     std::array<quint32, 256> glyphs_{};
 
     bool settingBar_ = false;
-    int wheelAngle_ = 0;  // eighths of a degree not yet turned into rows
-
-    // Clicks: a press soon after a double click, near it, is the third.
-    QElapsedTimer sinceDoubleClick_;
-    QPointF doubleClickAt_;
     QBasicTimer autoscroll_;
 
     // Caret blinking while focused.
     QBasicTimer blink_;
     bool caretShown_ = true;
 
-    // Accessibility hears of changes after a repaint, at most once every kNoticeMs, since each
-    // notice costs the main thread the same whatever it carries; so does the scroll bar while
-    // lines stream in and a client listens, since it tells of every change of its value. The
-    // user's own moves are told at once.
-    static constexpr int kNoticeMs = 100;
+    // The model's notice to accessibility, when it is to wait. While lines stream in and a
+    // client listens, the scroll bar waits for it too, since it tells of every change of its
+    // value; the user's own moves are told at once.
     QBasicTimer noticeDue_;
-    QElapsedTimer sinceNotice_;
     bool barDue_ = false;
     // Lines wait for their turn to be announced (view_announcer.h).
-    Announcer announcer_;
+    view::Announcer announcer_;
     QBasicTimer announceDue_;
     ViewAnnouncement announcement_{this};
-    QElapsedTimer clock_;
 };

@@ -117,29 +117,26 @@ class MessageViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
   private:
     // The bounds of the unit of text around offset.
     std::pair<int, int> Unit(int offset, QAccessible::TextBoundaryType type) const {
-        const int count = characterCount();
-        offset = std::clamp(offset, 0, count);
-        std::pair<qsizetype, qsizetype> bounds;
+        const auto [from, to] =
+            View()->UnitAt(UnitOf(type), std::clamp(offset, 0, characterCount()));
+        return {static_cast<int>(from), static_cast<int>(to)};
+    }
+
+    static view::ReadingUnit UnitOf(QAccessible::TextBoundaryType type) {
         switch (type) {
             case QAccessible::CharBoundary:
-                bounds = {offset, std::min(offset + 1, count)};
-                break;
+                return view::ReadingUnit::Character;
             case QAccessible::WordBoundary:
-                bounds = View()->WordAt(offset);
-                break;
+                return view::ReadingUnit::WordAlone;
             case QAccessible::LineBoundary:
                 // A line as a reader says it is the row on screen, as it wraps.
-                bounds = View()->RowAt(offset);
-                break;
+                return view::ReadingUnit::Row;
             case QAccessible::SentenceBoundary:
             case QAccessible::ParagraphBoundary:
-                bounds = View()->LineAt(offset);
-                break;
+                return view::ReadingUnit::Line;
             default:
-                bounds = {0, count};
-                break;
+                return view::ReadingUnit::Document;
         }
-        return {static_cast<int>(bounds.first), static_cast<int>(bounds.second)};
     }
 };
 

@@ -155,14 +155,14 @@ TEST_F(MessageViewTest, ScrollBarCountsRowsAndItsThumbReachesEveryRowOfAVeryLong
     Add(QStringLiteral("before\n") + line + QStringLiteral("\nafter"));
     view_->repaint();
     QScrollBar* bar = view_->verticalScrollBar();
-    const auto [rowStart, rowEnd] = view_->RowAt(7);
+    const auto [rowStart, rowEnd] = view_->UnitAt(view::ReadingUnit::Row, 7);
     const int rows = static_cast<int>(100'000 / (rowEnd - rowStart));
     EXPECT_GE(bar->maximum(), rows - bar->pageStep()) << "the range counts rows, not lines";
     // A click in the groove shows next the row that was below the last whole row on screen.
     bar->setValue(10);
     const double rowHeight = view_->CharacterRect(view_->OffsetAt(QPointF(5, 5))).height();
     const qsizetype below =
-        view_->OffsetAt(QPointF(5, kViewMargin + bar->pageStep() * rowHeight + 1));
+        view_->OffsetAt(QPointF(5, view::kViewMargin + bar->pageStep() * rowHeight + 1));
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(bar->value(), 10 + bar->pageStep());
     EXPECT_EQ(view_->OffsetAt(QPointF(5, 5)), below);

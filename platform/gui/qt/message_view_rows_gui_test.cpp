@@ -93,10 +93,10 @@ TEST(MessageViewRowsTest, EveryRowFitsAsQtMeasuresItAndTheNextWordWouldNot) {
         view->resize(width + chrome, 400);
         view = TextAreaView(area);
         ASSERT_EQ(view->viewport()->width(), width);
-        const double available = width - 2 * kViewMargin;
+        const double available = width - 2 * view::kViewMargin;
         int rows = 0;
         for (qsizetype from = 0; from < view->Length();) {
-            const auto [start, end] = view->RowAt(from);
+            const auto [start, end] = view->UnitAt(view::ReadingUnit::Row, from);
             ASSERT_EQ(start, from);
             ASSERT_GT(end, start);
             QString row = view->TextRange(start, end);
@@ -108,10 +108,11 @@ TEST(MessageViewRowsTest, EveryRowFitsAsQtMeasuresItAndTheNextWordWouldNot) {
             EXPECT_LE(QtAdvance(shown, font, view->viewport()), available + 1e-6)
                 << "row " << rows << " \"" << shown.toStdString() << "\" passes the width";
             // Its ink, overhang included, lies inside the viewport: nothing is hidden.
-            EXPECT_LE(QtNaturalWidth(shown, font, view->viewport()), width - kViewMargin + 1e-6)
+            EXPECT_LE(QtNaturalWidth(shown, font, view->viewport()),
+                      width - view::kViewMargin + 1e-6)
                 << "row " << rows << " \"" << shown.toStdString() << "\" is hidden in part";
             if (!lineEnds && end < view->Length()) {
-                const auto [nextStart, nextEnd] = view->RowAt(end);
+                const auto [nextStart, nextEnd] = view->UnitAt(view::ReadingUnit::Row, end);
                 QString next = view->TextRange(nextStart, nextEnd);
                 if (next.endsWith(QLatin1Char('\n'))) next.chop(1);
                 const bool brokenInARun = !row.isEmpty() && !BreakAfter(row.back());

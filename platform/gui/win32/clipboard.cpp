@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "view/view_units.h"
+
 namespace {
 
 // Another program may hold the clipboard open for a moment.
@@ -19,12 +21,7 @@ bool OpenClipboardSoon(HWND owner) {
 }  // namespace
 
 bool PutOnClipboard(HWND owner, std::u16string_view text) {
-    std::u16string windowsText;
-    windowsText.reserve(text.size() + text.size() / 32);
-    for (char16_t c : text) {
-        if (c == u'\n') windowsText.push_back(u'\r');
-        windowsText.push_back(c);
-    }
+    const std::u16string windowsText = view::WithCrLf(text);
     const size_t bytes = (windowsText.size() + 1) * sizeof(char16_t);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
     if (!memory) return false;

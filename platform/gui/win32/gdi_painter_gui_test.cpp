@@ -83,7 +83,7 @@ TEST(GdiPainterTest, EveryPaintedRowFitsAndTheNextWordWouldNot) {
     for (UINT dpi : {96u, 120u, 192u}) {
         const double scale = dpi / 96.0;
         const HFONT font = MessageFont(dpi);
-        const ViewMetrics metrics = MeasureFont(dc, font, scale);
+        const view::ViewMetrics metrics = MeasureFont(dc, font, scale);
         const int rowHeight = static_cast<int>(std::ceil(metrics.rowHeight * scale)) + 2;
         Canvas canvas(dc, rowHeight);
         HGDIOBJ oldBitmap = SelectObject(dc, canvas.bitmap);
@@ -92,19 +92,22 @@ TEST(GdiPainterTest, EveryPaintedRowFitsAndTheNextWordWouldNot) {
             for (int width = 60; width <= 1600; width = width * 5 / 4) {
                 SCOPED_TRACE(testing::Message() << "dpi " << dpi << ", width " << width
                                                 << ", line of " << line.size());
-                ViewModel model(1 << 16, true, true);
+                view::ViewModel model(1 << 16, true, true);
                 SetMetrics(model, metrics);
-                SetViewSize(model, width + 2 * kViewMargin, 1e6);
+                SetViewSize(model, width + 2 * view::kViewMargin, 1e6);
                 Append(model, line);
                 FlushAppends(model);
-                const std::vector<PaintRow> rows = PaintRows(model);
-                const double right = width + kViewMargin;
+                const std::vector<view::PaintRow> rows = PaintRows(model);
+                const double right = width + view::kViewMargin;
                 for (size_t r = 0; r < rows.size(); ++r) {
-                    PaintRow row = rows[r];
+                    view::PaintRow row = rows[r];
                     row.top = 0;
                     row.baseline = metrics.ascent;
                     canvas.Clear();
-                    PaintViewRows(dc, model, {row}, scale, {RGB(0, 0, 0), RGB(0, 0, 0), 0});
+                    {
+                        GdiSurface surface(dc, scale, {RGB(0, 0, 0), RGB(0, 0, 0), 0});
+                        view::PaintOneRow(model, row, surface, false);
+                    }
                     // What is painted fits, trailing blanks aside, which show nothing.
                     int64_t inked = row.to;
                     while (inked > row.from && Blank(line[static_cast<size_t>(inked - 1)])) {
@@ -113,7 +116,7 @@ TEST(GdiPainterTest, EveryPaintedRowFitsAndTheNextWordWouldNot) {
                     EXPECT_LE(row.x[static_cast<size_t>(inked - row.from)], right + 1e-9)
                         << "row " << r;
                     EXPECT_FALSE(canvas.InkRightOf(
-                        static_cast<int>(std::lround((right + kViewMargin) * scale))))
+                        static_cast<int>(std::lround((right + view::kViewMargin) * scale))))
                         << "row " << r;
                     ++rowsChecked;
                     if (r + 1 == rows.size()) continue;
@@ -145,7 +148,7 @@ TEST(GdiPainterTest, AdvancesAreWhatGdiAdvancesInARun) {
     HDC dc = CreateCompatibleDC(nullptr);
     for (UINT dpi : {96u, 120u, 192u}) {
         const double scale = dpi / 96.0;
-        const ViewMetrics metrics = MeasureFont(dc, MessageFont(dpi), scale);
+        const view::ViewMetrics metrics = MeasureFont(dc, MessageFont(dpi), scale);
         HGDIOBJ old = SelectObject(dc, MessageFont(dpi));
         for (const std::u16string& line : kLines) {
             // Each run between tabs, as GDI lays it out by itself.

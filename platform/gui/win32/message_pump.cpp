@@ -1,6 +1,7 @@
 #include "platform/gui/win32/message_pump.h"
 
 #include "platform/gui/raise_event.h"
+#include "platform/gui/system_messages.h"
 #include "platform/gui/win32/dialog_keys.h"
 #include "platform/gui/win32/gadget.h"
 
@@ -80,3 +81,5 @@ void ServeProgramFromHere() {
         HandleMessagesUntilEvent(waitTimeoutMs);
     }
 }
+
+void HandleSystemMessages() { AwaitEvent(kNoTimeout); }

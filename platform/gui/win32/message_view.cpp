@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "platform/gui/events.h"
 #include "platform/gui/raise_event.h"
@@ -11,46 +11,69 @@
 #include "platform/gui/win32/clipboard.h"
 #include "platform/gui/win32/gadget.h"
 #include "platform/gui/win32/gdi_painter.h"
+#include "view/view_units.h"
 
 namespace {
 
 constexpr wchar_t kViewClass[] = L"HarkenwireMessageView";
 constexpr UINT_PTR kAutoscrollTimer = 1;
+constexpr UINT_PTR kNoticeTimer = 2;
 
 bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-ViewKey KeyOf(WPARAM key) {
+view::ViewKey KeyOf(WPARAM key) {
     switch (key) {
         case VK_LEFT:
-            return ViewKey::Left;
+            return view::ViewKey::Left;
         case VK_RIGHT:
-            return ViewKey::Right;
+            return view::ViewKey::Right;
         case VK_UP:
-            return ViewKey::Up;
+            return view::ViewKey::Up;
         case VK_DOWN:
-            return ViewKey::Down;
+            return view::ViewKey::Down;
         case VK_PRIOR:
-            return ViewKey::PageUp;
+            return view::ViewKey::PageUp;
         case VK_NEXT:
-            return ViewKey::PageDown;
+            return view::ViewKey::PageDown;
         case VK_HOME:
-            return ViewKey::Home;
+            return view::ViewKey::Home;
         case VK_END:
-            return ViewKey::End;
+            return view::ViewKey::End;
         case 'A':
-            return ViewKey::A;
+            return view::ViewKey::A;
         case 'C':
-            return ViewKey::C;
+            return view::ViewKey::C;
         case VK_TAB:
-            return ViewKey::Tab;
+            return view::ViewKey::Tab;
         default:
-            return ViewKey::Other;
+            return view::ViewKey::Other;
     }
 }
 
 uint32_t Modifiers() {
-    return (Pressed(VK_SHIFT) ? kShift : 0) | (Pressed(VK_CONTROL) ? kControl : 0) |
-           (Pressed(VK_MENU) ? kAlt : 0) | (Pressed(VK_LWIN) || Pressed(VK_RWIN) ? kMeta : 0);
+    return (Pressed(VK_SHIFT) ? view::kShift : 0) | (Pressed(VK_CONTROL) ? view::kControl : 0) |
+           (Pressed(VK_MENU) ? view::kAlt : 0) |
+           (Pressed(VK_LWIN) || Pressed(VK_RWIN) ? view::kMeta : 0);
+}
+
+// What a scroll bar's request asks of the model, if anything; the thumb is not a step.
+std::optional<view::ScrollStep> StepOf(WORD action) {
+    switch (action) {
+        case SB_LINEUP:
+            return view::ScrollStep::LineBack;
+        case SB_LINEDOWN:
+            return view::ScrollStep::LineOn;
+        case SB_PAGEUP:
+            return view::ScrollStep::PageBack;
+        case SB_PAGEDOWN:
+            return view::ScrollStep::PageOn;
+        case SB_TOP:
+            return view::ScrollStep::Start;
+        case SB_BOTTOM:
+            return view::ScrollStep::End;
+        default:
+            return std::nullopt;
+    }
 }
 
 LRESULT CALLBACK ViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -63,21 +86,15 @@ LRESULT CALLBACK ViewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return view->Handle(message, wParam, lParam);
 }
 
-// The text as an edit control gives it: each line break as carriage return and line feed,
-// as much as fits before the terminating null, never half a line break.
-size_t CopyWindowsText(const TextStore& store, wchar_t* buffer, size_t size) {
+// The text as an edit control gives it, each line break as carriage return and line feed, in
+// buffer of size characters: as much as fits before the terminating null.
+size_t CopyWindowsText(const view::ViewModel& model, wchar_t* buffer, size_t size) {
     if (!buffer || size == 0) return 0;
-    size_t out = 0;
-    for (int64_t i = store.Head(); i < store.End() && out + 1 < size; ++i) {
-        const char16_t c = store.At(i);
-        if (c == u'\n') {
-            if (out + 2 >= size) break;
-            buffer[out++] = L'\r';
-        }
-        buffer[out++] = static_cast<wchar_t>(c);
-    }
-    buffer[out] = L'\0';
-    return out;
+    const std::u16string text = view::CrLfText(model, model.store.Head(), model.store.End(),
+                                               static_cast<int64_t>(size) - 1);
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = L'\0';
+    return text.size();
 }
 
 }  // namespace
@@ -108,8 +125,6 @@ MessageView::MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int3
     if (hwnd_) Measure();
 }
 
-void MessageView::Append(std::u16string_view text) { ::Append(model_, text); }
-
 void MessageView::Flush() {
     if (!model_.appended) return;
     Measure();
@@ -117,29 +132,20 @@ void MessageView::Flush() {
     Apply();
 }
 
-void MessageView::Replace(int64_t position, int64_t length, std::u16string_view text) {
+void MessageView::CatchUp() {
     Flush();
-    ::Replace(model_, position, length, text);
-    automation_.Replaced();
     Apply();
-}
-
-void MessageView::CopySelection() {
-    Flush();
-    ::CopySelection(model_);
-    Apply();
-    SetFocus(hwnd_);
 }
 
 void MessageView::Select(int64_t anchor, int64_t caret) {
     Flush();
-    ::Select(model_, anchor, caret);
+    view::Select(model_, anchor, caret);
     Apply();
 }
 
-Text MessageView::SelectedText() const { return ::SelectedText(model_); }
+Text MessageView::SelectedText() const { return view::SelectedText(model_); }
 
-ViewModel& MessageView::Model() {
+view::ViewModel& MessageView::Model() {
     Flush();
     return model_;
 }
@@ -170,14 +176,12 @@ void MessageView::Measure() {
 }
 
 void MessageView::Apply() {
-    ViewRequests requests = TakeRequests(model_);
+    view::ViewRequests requests = TakeRequests(model_);
     if (requests.scrollBar) UpdateScrollBar();
     if (requests.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
     if (requests.caretMoved || requests.repaint) PlaceCaret();
-    if (requests.caretMoved && model_.caret != reportedCaret_) {
-        reportedCaret_ = model_.caret;
-        RaiseEvent(GadgetSelect, gadget_, 0);
-    }
+    if (requests.caretMoved) RaiseEvent(GadgetSelect, gadget_, 0);
+    if (requests.replaced) automation_.Replaced();
     if (requests.clipboard) PutOnClipboard(hwnd_, *requests.clipboard);
     // Windows has no primary selection.
     if (requests.autoscrollMs) {
@@ -187,16 +191,24 @@ void MessageView::Apply() {
             KillTimer(hwnd_, kAutoscrollTimer);
         }
     }
+    if (requests.noticeInMs) {
+        if (*requests.noticeInMs > 0) {
+            SetTimer(hwnd_, kNoticeTimer, static_cast<UINT>(*requests.noticeInMs), nullptr);
+        } else {
+            automation_.Notify();
+        }
+    }
     if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
     if (requests.focusMove != 0) {
         HWND next = GetNextDlgTabItem(GetAncestor(hwnd_, GA_ROOT), hwnd_, requests.focusMove < 0);
         if (next) SetFocus(next);
     }
-    if (model_.userMoved) automation_.UserMoved();
+    // Before an append can move the caret on.
+    if (model_.userMoved) automation_.Notify();
 }
 
 void MessageView::UpdateScrollBar() {
-    const ViewScrollBar state = ScrollBarOf(model_);
+    const view::ViewScrollBar state = ScrollBarOf(model_);
     // A scroll bar holds an int; beyond that many rows the bar stops at its end.
     constexpr int64_t kMost = std::numeric_limits<int>::max();
     SCROLLINFO bar{};
@@ -211,21 +223,20 @@ void MessageView::UpdateScrollBar() {
     SetScrollInfo(hwnd_, SB_VERT, &bar, TRUE);
     if (!model_.wordWrap) {
         // Unwrapped, the bar spans the widest row on screen, in the window's pixels.
-        RECT client{};
-        GetClientRect(hwnd_, &client);
+        const view::ViewAcrossBar state = AcrossBarOf(model_);
         SCROLLINFO across{};
         across.cbSize = sizeof(across);
         across.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        across.nMax = std::max(static_cast<int>(std::ceil(WidestRow(model_) * Scale())) - 1, 0);
-        across.nPage = static_cast<UINT>(client.right);
-        across.nPos = static_cast<int>(std::lround(model_.scrollX * Scale()));
+        across.nMax = std::max(static_cast<int>(std::ceil(state.width * Scale())) - 1, 0);
+        across.nPage = static_cast<UINT>(std::lround(state.page * Scale()));
+        across.nPos = static_cast<int>(std::lround(state.value * Scale()));
         SetScrollInfo(hwnd_, SB_HORZ, &across, TRUE);
     }
 }
 
 void MessageView::PlaceCaret() {
     if (!focused_) return;
-    const ViewBox box = CaretBox(model_, CaretOffset(model_));
+    const view::ViewBox box = CaretBox(model_, CaretOffset(model_));
     if (box.Empty()) {
         // Off screen: out of sight, where nothing shows it.
         SetCaretPos(-100, -100);
@@ -240,7 +251,6 @@ void MessageView::PlaceCaret() {
 void MessageView::Paint(HDC dc) {
     Measure();
     Flush();
-    const std::vector<PaintRow> rows = PaintRows(model_);
     RECT client{};
     GetClientRect(hwnd_, &client);
     // Painted off screen first, so that a stream of lines does not flicker.
@@ -250,17 +260,20 @@ void MessageView::Paint(HDC dc) {
     HGDIOBJ oldBitmap = SelectObject(buffer, bitmap);
     FillRect(buffer, &client, GetSysColorBrush(COLOR_WINDOW));
     HGDIOBJ oldFont = SelectObject(buffer, font_);
-    // The selection stays highlighted while the view has no focus.
-    PaintViewRows(buffer, model_, rows, Scale(),
-                  {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
-                   GetSysColor(COLOR_HIGHLIGHT)});
+    {
+        // The selection stays highlighted while the view has no focus; the caret is the
+        // system's.
+        GdiSurface surface(buffer, Scale(),
+                           {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                            GetSysColor(COLOR_HIGHLIGHT)});
+        view::Paint(model_, surface, false, static_cast<int64_t>(GetTickCount64()));
+    }
     SelectObject(buffer, oldFont);
     BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
     SelectObject(buffer, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(buffer);
     Apply();
-    automation_.Painted();
 }
 
 // ---- input ----------------------------------------------------------------------------------
@@ -272,41 +285,31 @@ void MessageView::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
     const double x = at.x / Scale();
     const double y = at.y / Scale();
     switch (message) {
-        case WM_LBUTTONDOWN: {
-            SetFocus(hwnd_);
-            SetCapture(hwnd_);
-            int clicks = 1;
-            if (GetTickCount64() - doubleClickAt_ <= GetDoubleClickTime() &&
-                std::abs(at.x - doubleClickPoint_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                std::abs(at.y - doubleClickPoint_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
-                clicks = 3;
-                doubleClickAt_ = 0;
-            }
-            PointerDown(model_, PointerButton::Left, x, y, clicks,
-                        (wParam & MK_SHIFT) ? kShift : 0);
-            break;
-        }
+        case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             SetFocus(hwnd_);
             SetCapture(hwnd_);
-            doubleClickAt_ = GetTickCount64();
-            doubleClickPoint_ = at;
-            PointerDown(model_, PointerButton::Left, x, y, 2, 0);
+            model_.clickRules = {static_cast<int64_t>(GetDoubleClickTime()),
+                                 GetSystemMetrics(SM_CXDOUBLECLK) / 2 / Scale()};
+            PointerPressed(model_, view::PointerButton::Left, x, y,
+                           (wParam & MK_SHIFT) ? view::kShift : 0,
+                           static_cast<int64_t>(GetTickCount64()), message == WM_LBUTTONDBLCLK);
             break;
         case WM_MOUSEMOVE:
             if (wParam & MK_LBUTTON) PointerMove(model_, x, y);
             break;
         case WM_LBUTTONUP:
-            PointerUp(model_, PointerButton::Left, x, y);
+            PointerUp(model_, view::PointerButton::Left, x, y);
             ReleaseCapture();
             break;
         case WM_RBUTTONDOWN:
         case WM_RBUTTONDBLCLK:
             SetFocus(hwnd_);
-            PointerDown(model_, PointerButton::Right, x, y, 1, 0);
+            PointerPressed(model_, view::PointerButton::Right, x, y, 0,
+                           static_cast<int64_t>(GetTickCount64()), false);
             break;
         case WM_RBUTTONUP:
-            PointerUp(model_, PointerButton::Right, x, y);
+            PointerUp(model_, view::PointerButton::Right, x, y);
             break;
         default:
             break;
@@ -314,75 +317,21 @@ void MessageView::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
     Apply();
 }
 
-void MessageView::Scrolled(WORD action) {
+void MessageView::Scrolled(view::Bar bar, WORD action) {
     Measure();
     Flush();
-    switch (action) {
-        case SB_LINEUP:
-            ScrollRows(model_, -1);
-            break;
-        case SB_LINEDOWN:
-            ScrollRows(model_, 1);
-            break;
-        case SB_PAGEUP:
-            ScrollRows(model_, -PageRows(model_));
-            break;
-        case SB_PAGEDOWN:
-            ScrollRows(model_, PageRows(model_));
-            break;
-        case SB_TOP:
-            ScrollTo(model_, 0);
-            break;
-        case SB_BOTTOM:
-            ScrollTo(model_, ScrollBarOf(model_).maximum);
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            // The 32-bit position: the message's own holds only 16 bits.
-            SCROLLINFO bar{};
-            bar.cbSize = sizeof(bar);
-            bar.fMask = SIF_TRACKPOS;
-            GetScrollInfo(hwnd_, SB_VERT, &bar);
-            ScrollTo(model_, bar.nTrackPos);
-            break;
-        }
-        default:
-            break;
+    if (const std::optional<view::ScrollStep> step = StepOf(action)) {
+        ScrollByStep(model_, bar, *step);
+    } else if (action == SB_THUMBTRACK || action == SB_THUMBPOSITION) {
+        // The 32-bit position: the message's own holds only 16 bits.
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(hwnd_, bar == view::Bar::Vertical ? SB_VERT : SB_HORZ, &info);
+        ScrollBarMoved(model_, bar,
+                       bar == view::Bar::Vertical ? info.nTrackPos : info.nTrackPos / Scale());
     }
     // The bar then takes the model's value, not the one it worked out itself.
-    UpdateScrollBar();
-    Apply();
-}
-
-void MessageView::ScrolledAcross(WORD action) {
-    Measure();
-    Flush();
-    SCROLLINFO bar{};
-    bar.cbSize = sizeof(bar);
-    bar.fMask = SIF_ALL;
-    GetScrollInfo(hwnd_, SB_HORZ, &bar);
-    const double step = 2 * model_.metrics.advances.of[u'x'];
-    const double page = bar.nPage / Scale();
-    switch (action) {
-        case SB_LINELEFT:
-            ScrollX(model_, model_.scrollX - step);
-            break;
-        case SB_LINERIGHT:
-            ScrollX(model_, model_.scrollX + step);
-            break;
-        case SB_PAGELEFT:
-            ScrollX(model_, model_.scrollX - page);
-            break;
-        case SB_PAGERIGHT:
-            ScrollX(model_, model_.scrollX + page);
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            ScrollX(model_, bar.nTrackPos / Scale());
-            break;
-        default:
-            break;
-    }
     UpdateScrollBar();
     Apply();
 }
@@ -462,39 +411,34 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == kAutoscrollTimer) {
                 AutoscrollTick(model_);
-                Apply();
+            } else if (wParam == kNoticeTimer) {
+                KillTimer(hwnd_, kNoticeTimer);
+                NoticeTimeUp(model_, static_cast<int64_t>(GetTickCount64()));
             }
+            Apply();
             return 0;
         case WM_MOUSEWHEEL: {
             UINT lines = 3;
             SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-            wheel_ += GET_WHEEL_DELTA_WPARAM(wParam);
-            const int notches = wheel_ / WHEEL_DELTA;
-            wheel_ -= notches * WHEEL_DELTA;
-            if (notches != 0) {
-                Measure();
-                Flush();
-                const int64_t rows =
-                    lines == WHEEL_PAGESCROLL ? PageRows(model_) : static_cast<int64_t>(lines);
-                WheelRows(model_, -notches * rows);
-                Apply();
-            }
+            Measure();
+            WheelTurned(model_, GET_WHEEL_DELTA_WPARAM(wParam),
+                        lines == WHEEL_PAGESCROLL ? view::kWheelPage : static_cast<int64_t>(lines));
+            Apply();
             return 0;
         }
         case WM_VSCROLL:
-            Scrolled(LOWORD(wParam));
+            Scrolled(view::Bar::Vertical, LOWORD(wParam));
             return 0;
         case WM_HSCROLL:
-            ScrolledAcross(LOWORD(wParam));
+            Scrolled(view::Bar::Horizontal, LOWORD(wParam));
             return 0;
         case WM_GETTEXTLENGTH:
             Flush();
-            // Every line break becomes two characters.
-            return static_cast<LRESULT>(model_.store.Length() + model_.store.LineCount() - 1);
+            return static_cast<LRESULT>(CrLfLength(model_));
         case WM_GETTEXT:
             Flush();
-            return static_cast<LRESULT>(CopyWindowsText(
-                model_.store, reinterpret_cast<wchar_t*>(lParam), static_cast<size_t>(wParam)));
+            return static_cast<LRESULT>(CopyWindowsText(model_, reinterpret_cast<wchar_t*>(lParam),
+                                                        static_cast<size_t>(wParam)));
         case WM_GETOBJECT:
             if (const std::optional<LRESULT> answer = automation_.Answer(wParam, lParam)) {
                 return *answer;

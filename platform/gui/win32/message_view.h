@@ -1,6 +1,7 @@
-// The window behind a text area: a thin host around the system-free view model (view_model.h),
-// painted with GDI. The model holds the text, its rows, scrolling, caret and selection and the
-// key table; this window measures the font for it, hands it the size, keys, mouse and wheel, and
+// The window behind a text area: a thin host around the system-free view model
+// (view/view_model.h), painted with GDI. The model holds the text, its rows, scrolling, caret
+// and selection and the key table, and decides what is painted where; this window measures the
+// font for it, hands it the size, keys, mouse and wheel, draws its paint routine with GDI, and
 // applies what it asks for (repaint, scroll bar, clipboard, GadgetSelect, GadgetMenu, focus).
 // The caret is the system's, so that tools that follow the caret find it.
 //
@@ -13,9 +14,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/gui/view_model.h"
 #include "platform/gui/win32/view_automation.h"
 #include "platform/gui/win32/windows_api.h"
+#include "view/view_model.h"
 
 struct Gadget;
 
@@ -28,29 +29,23 @@ class MessageView {
 
     HWND Window() const { return hwnd_; }
 
-    // Appends text at the end; the rest follows at the next Flush().
-    void Append(std::u16string_view text);
+    // The model as it stands; appends go straight into it.
+    view::ViewModel& HeldModel() { return model_; }
 
     // Puts the caret at the end with nothing selected after appends, and keeps the view at the
     // end, or where the user scrolled to; schedules one repaint.
     void Flush();
-
-    // Replaces length characters from position (negative length: up to the end) by text,
-    // caret after it.
-    void Replace(int64_t position, int64_t length, std::u16string_view text);
-
-    // Puts the selected characters on the clipboard and takes the focus. Without a selection
-    // the clipboard is left alone.
-    void CopySelection();
+    // Flush(), and whatever else the model asks for is applied.
+    void CatchUp();
 
     // Offsets count from the oldest character held (0), line breaks one each. Selects from
     // anchor to caret, as the keyboard would; the selected characters.
     void Select(int64_t anchor, int64_t caret);
     Text SelectedText() const;
 
-    const TextStore& Store() const { return model_.store; }
+    const view::TextStore& Store() const { return model_.store; }
     // For tests: the model, measured and caught up.
-    ViewModel& Model();
+    view::ViewModel& Model();
 
     // The view's window procedure.
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -69,21 +64,15 @@ class MessageView {
     void Paint(HDC dc);
     double Scale() const;
     void Pointer(UINT message, WPARAM wParam, LPARAM lParam);
-    void Scrolled(WORD action);
-    void ScrolledAcross(WORD action);
+    void Scrolled(view::Bar bar, WORD action);
 
     Gadget* gadget_;
     HWND hwnd_ = nullptr;
-    ViewModel model_;
-    int64_t reportedCaret_ = 0;
+    view::ViewModel model_;
     bool focused_ = false;
     bool measured_ = false;
     UINT dpi_ = 0;
     HFONT font_ = nullptr;
-    int wheel_ = 0;  // wheel delta not yet turned into rows
-    // A third click soon after a double click, near it, selects the line.
-    ULONGLONG doubleClickAt_ = 0;
-    POINT doubleClickPoint_{};
     ViewAutomation automation_{this};
 };
 

@@ -60,8 +60,8 @@ TEST(MessageViewTest, NoRowIsPaintedIntoTheLastPixelsBeforeTheScrollBar) {
         SetWindowPos(text->hwnd, nullptr, 0, 0, width, 900, SWP_NOMOVE | SWP_NOZORDER);
         RECT client{};
         GetClientRect(text->hwnd, &client);
-        ViewModel& model = text->view->Model();
-        const std::vector<PaintRow> rows = PaintRows(model);
+        view::ViewModel& model = text->view->Model();
+        const std::vector<view::PaintRow> rows = PaintRows(model);
         ASSERT_LT(rows.back().top + model.metrics.rowHeight, client.bottom)
             << "every row on screen";
         const std::vector<uint32_t> pixels = Painted(text->hwnd, client.right, client.bottom);

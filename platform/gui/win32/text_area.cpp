@@ -1,6 +1,7 @@
-// Text areas: creation and the operations on their text.
+// Text areas: creation, and their views as the text-area operations (text_area.cpp) take them.
 #include "platform/gui/text_area.h"
 
+#include "platform/gui/text_area_view.h"
 #include "platform/gui/win32/gadget.h"
 #include "platform/gui/win32/message_view.h"
 
@@ -32,24 +33,15 @@ Gadget* CreateTextArea(int32_t x, int32_t y, int32_t width, int32_t height, Gadg
     return kept;
 }
 
-void AddText(Gadget* textArea, std::u16string_view text) {
-    if (MessageView* view = AsView(textArea)) view->Append(text);
-}
-
-void ReplaceText(Gadget* textArea, int32_t position, int32_t length, const Text& text,
-                 int32_t units) {
+view::ViewModel* TextAreaModel(Gadget* textArea) {
     MessageView* view = AsView(textArea);
-    if (!view || units != 1) return;
-    view->Replace(position, length, text);
+    return view ? &view->HeldModel() : nullptr;
 }
 
-void CopyTextSelection(Gadget* textArea) {
-    if (MessageView* view = AsView(textArea)) view->CopySelection();
+void CatchUpTextArea(Gadget* textArea) {
+    if (MessageView* view = AsView(textArea)) view->CatchUp();
 }
 
-Text TextAreaText(Gadget* textArea) {
-    MessageView* view = AsView(textArea);
-    if (!view) return Text();
-    view->Flush();
-    return view->Store().Text(view->Store().Head(), view->Store().End());
+void GiveTextAreaFocus(Gadget* textArea) {
+    if (MessageView* view = AsView(textArea)) SetFocus(view->Window());
 }

@@ -137,7 +137,7 @@ TEST_F(TextAreaTest, TheScrollBarCountsRowsAndMovesAsTheUserAsks) {
 TEST_F(TextAreaTest, WithoutWordWrapALongLineScrollsSideways) {
     Gadget* unwrapped = CreateTextArea(0, 0, 300, 100, window_, TextAreaReadOnly);
     AddText(unwrapped, u"[From 10.0.0.7]\t" + Text(400, u'x'));
-    ViewModel& model = unwrapped->view->Model();
+    view::ViewModel& model = unwrapped->view->Model();
     // The bar shows once a row is wider than the view.
     EXPECT_NE(GetWindowLongW(unwrapped->hwnd, GWL_STYLE) & WS_HSCROLL, 0);
     EXPECT_EQ(PaintRows(model).size(), 1u) << "one row, however long";

@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "platform/gui/text_area.h"
-#include "platform/gui/view_model.h"
 #include "platform/gui/win32/main_thread_call.h"
 #include "platform/gui/win32/message_view.h"
 #include "platform/gui/win32/uia_text_range.h"
+#include "view/view_model.h"
+#include "view/view_units.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ HRESULT UiaViewProvider::GetSelection(SAFEARRAY** ranges) {
     if (!ranges) return E_POINTER;
     *ranges = nullptr;
     return WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
+        view::ViewModel& model = view.Model();
         // Without a selection, the caret as an empty range, as the system's text controls give
         // it.
         const int64_t head = model.store.Head();
@@ -171,12 +172,8 @@ HRESULT UiaViewProvider::GetVisibleRanges(SAFEARRAY** ranges) {
     if (!ranges) return E_POINTER;
     *ranges = nullptr;
     return WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
-        const int64_t head = model.store.Head();
-        // From the start of the top row to the end of the bottom one, partly shown included.
-        const int64_t first = RowAt(model, OffsetAt(model, 0, 0)).first;
-        const int64_t last = RowAt(model, OffsetAt(model, 0, model.viewHeight)).second;
-        return RangeArray(new UiaTextRange(this, head + first, head + last), ranges);
+        const auto [first, last] = VisibleRange(view.Model());
+        return RangeArray(new UiaTextRange(this, first, last), ranges);
     });
 }
 
@@ -191,7 +188,7 @@ HRESULT UiaViewProvider::RangeFromPoint(UiaPoint point, ITextRangeProvider** ran
     if (!range) return E_POINTER;
     *range = nullptr;
     return WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
+        view::ViewModel& model = view.Model();
         const POINT origin = ClientOrigin();
         const double scale = Scale();
         // The nearest place between characters, as a click there would put the caret.
@@ -206,7 +203,7 @@ HRESULT UiaViewProvider::get_DocumentRange(ITextRangeProvider** range) {
     if (!range) return E_POINTER;
     *range = nullptr;
     return WithView([&](MessageView& view) {
-        const ViewModel& model = view.Model();
+        const view::ViewModel& model = view.Model();
         *range = new UiaTextRange(this, model.store.Head(), model.store.End());
         return S_OK;
     });

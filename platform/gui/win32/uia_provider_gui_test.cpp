@@ -469,7 +469,7 @@ TEST_F(UiaProviderTest, AnElementHeldAfterItsViewIsGoneAnswersThatItIsNotAvailab
 TEST_F(UiaProviderTest, NoticesFollowAppendsAndSelectionsAtMostTenTimesASecond) {
     ViewAutomation& automation = View().Automation();
     Add(u"first\n");
-    Serve(3 * ViewAutomation::kNoticeMs);
+    Serve(3 * view::kNoticeMs);
     const int64_t texts = automation.TextNotices();
     const int64_t selections = automation.SelectionNotices();
 
@@ -477,17 +477,17 @@ TEST_F(UiaProviderTest, NoticesFollowAppendsAndSelectionsAtMostTenTimesASecond) 
     for (int i = 0; i < 50; ++i) Add(u"[From 10.0.0.7]\tline\n");
     const ULONGLONG took = GetTickCount64() - start;
     // The last change is told too, once its time has come.
-    Serve(3 * ViewAutomation::kNoticeMs);
+    Serve(3 * view::kNoticeMs);
     const int64_t told = automation.TextNotices() - texts;
     EXPECT_GE(told, 1);
-    EXPECT_LE(told, static_cast<int64_t>(took / ViewAutomation::kNoticeMs) + 2) << took << " ms";
+    EXPECT_LE(told, static_cast<int64_t>(took / view::kNoticeMs) + 2) << took << " ms";
     // Each append put the caret at the end, which is not told as if the user had moved it.
     EXPECT_EQ(automation.SelectionNotices() - selections, 0);
     EXPECT_EQ(TakeAccessChanges(View().Model()).insertedFrom, -1) << "nothing left untold";
 
     View().Select(0, 5);
     UpdateWindow(text_->hwnd);
-    Serve(3 * ViewAutomation::kNoticeMs);
+    Serve(3 * view::kNoticeMs);
     EXPECT_EQ(automation.TextNotices() - texts, told);
     EXPECT_EQ(automation.SelectionNotices() - selections, 1);
 }
@@ -519,7 +519,7 @@ TEST_F(UiaProviderTest, NewLinesAreAnnouncedWhileTheViewHasTheFocusAndOnlyWhileC
     ASSERT_EQ(GetFocus(), text_->hwnd);
     notified.clear();
     const int64_t announced = automation.Announcements();
-    const ULONGLONG wait = 2 * kSummaryGapMs;
+    const ULONGLONG wait = 2 * view::kSummaryGapMs;
 
     // Due, and not raised while no client listens.
     clientsListen = false;
@@ -538,17 +538,17 @@ TEST_F(UiaProviderTest, NewLinesAreAnnouncedWhileTheViewHasTheFocusAndOnlyWhileC
     const ULONGLONG start = GetTickCount64();
     for (int i = 0; i < 50; ++i) Add(u"[From 10.0.0.7]\tline\n");
     ServeUntil([] { return notified.size() > 1; }, wait);
-    EXPECT_GE(GetTickCount64() - start, static_cast<ULONGLONG>(kAnnounceGapMs) - 100)
+    EXPECT_GE(GetTickCount64() - start, static_cast<ULONGLONG>(view::kAnnounceGapMs) - 100)
         << "a second after the line before";
     EXPECT_EQ(notified, (std::vector<std::wstring>{L"[From 10.0.0.7]\tabc", L"50 new lines"}));
-    Serve(3 * ViewAutomation::kNoticeMs);
+    Serve(3 * view::kNoticeMs);
     EXPECT_EQ(notified.size(), 2u) << "one count for all of them";
 
     // Without the focus nothing is due.
     SetFocus(nullptr);
     const int64_t focused = automation.Announcements();
     Add(u"[From 10.0.0.7]\tunfocused\n");
-    Serve(kAnnounceGapMs + 3 * ViewAutomation::kNoticeMs);
+    Serve(view::kAnnounceGapMs + 3 * view::kNoticeMs);
     EXPECT_EQ(automation.Announcements(), focused);
     EXPECT_EQ(notified.size(), 2u);
     automation.UseCore(Uia());

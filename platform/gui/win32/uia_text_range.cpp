@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/view_model.h"
-#include "platform/gui/view_units.h"
 #include "platform/gui/win32/message_view.h"
 #include "platform/gui/win32/uia_provider.h"
+#include "view/view_model.h"
+#include "view/view_units.h"
 
 namespace {
 
@@ -16,59 +16,38 @@ namespace {
 constexpr GUID kOwnRange = {
     0x6f1c2a57, 0x1d0e, 0x4b8a, {0x9c, 0x41, 0x2e, 0x7d, 0x58, 0x0b, 0x93, 0xa6}};
 
-bool UnitOf(TextUnit unit, ReadingUnit& reading) {
+bool UnitOf(TextUnit unit, view::ReadingUnit& reading) {
     switch (unit) {
         case TextUnit_Character:
-            reading = ReadingUnit::Character;
+            reading = view::ReadingUnit::Character;
             return true;
         case TextUnit_Word:
-            reading = ReadingUnit::Word;
+            reading = view::ReadingUnit::Word;
             return true;
         case TextUnit_Line:
-            reading = ReadingUnit::Row;
+            reading = view::ReadingUnit::Row;
             return true;
         case TextUnit_Paragraph:
-            reading = ReadingUnit::Line;
+            reading = view::ReadingUnit::Line;
             return true;
         case TextUnit_Page:
-            reading = ReadingUnit::Page;
+            reading = view::ReadingUnit::Page;
             return true;
         case TextUnit_Format:
         case TextUnit_Document:
-            reading = ReadingUnit::Document;
+            reading = view::ReadingUnit::Document;
             return true;
     }
     return false;
 }
 
-int64_t Clamped(const ViewModel& model, int64_t position) {
+int64_t Clamped(const view::ViewModel& model, int64_t position) {
     return std::clamp(position, model.store.Head(), model.store.End());
 }
 
 int Narrow(int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
                                                 std::numeric_limits<int>::max()));
-}
-
-// The text from start to end with each line break as carriage return and line feed, at most
-// limit characters of it (negative: all), never half a line break.
-std::wstring WindowsText(const TextStore& store, int64_t start, int64_t end, int64_t limit) {
-    std::wstring text;
-    // Every character gives one or two.
-    if (limit >= 0) end = std::min(end, start + limit);
-    for (int64_t i = start; i < end; ++i) {
-        const char16_t c = store.At(i);
-        const int64_t size = static_cast<int64_t>(text.size()) + (c == u'\n' ? 2 : 1);
-        if (limit >= 0 && size > limit) break;
-        if (c == u'\n') text += L'\r';
-        text += static_cast<wchar_t>(c);
-    }
-    return text;
-}
-
-std::wstring Lowered(std::wstring text) {
-    if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
 }
 
 }  // namespace
@@ -128,7 +107,7 @@ HRESULT UiaTextRange::Compare(ITextRangeProvider* range, BOOL* result) {
     const UiaTextRange* other = Of(range);
     if (!other) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
-        const ViewModel& model = view.Model();
+        const view::ViewModel& model = view.Model();
         *result = other->provider_ == provider_ &&
                   Clamped(model, start_) == Clamped(model, other->start_) &&
                   Clamped(model, end_) == Clamped(model, other->end_);
@@ -144,7 +123,7 @@ HRESULT UiaTextRange::CompareEndpoints(TextPatternRangeEndpoint endpoint,
     const UiaTextRange* other = Of(target);
     if (!other || other->provider_ != provider_) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
-        const ViewModel& model = view.Model();
+        const view::ViewModel& model = view.Model();
         const int64_t mine = endpoint == TextPatternRangeEndpoint_Start ? start_ : end_;
         const int64_t theirs =
             targetEndpoint == TextPatternRangeEndpoint_Start ? other->start_ : other->end_;
@@ -156,7 +135,7 @@ HRESULT UiaTextRange::CompareEndpoints(TextPatternRangeEndpoint endpoint,
 // ---- moving ------------------------------------------------------------------------------------
 
 HRESULT UiaTextRange::ExpandToEnclosingUnit(TextUnit unit) {
-    ReadingUnit reading;
+    view::ReadingUnit reading;
     if (!UnitOf(unit, reading)) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
         const auto [from, to] = UnitAround(view.Model(), reading, start_);
@@ -169,10 +148,10 @@ HRESULT UiaTextRange::ExpandToEnclosingUnit(TextUnit unit) {
 HRESULT UiaTextRange::Move(TextUnit unit, int count, int* result) {
     if (!result) return E_POINTER;
     *result = 0;
-    ReadingUnit reading;
+    view::ReadingUnit reading;
     if (!UnitOf(unit, reading)) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
+        view::ViewModel& model = view.Model();
         start_ = Clamped(model, start_);
         end_ = Clamped(model, end_);
         if (start_ >= end_) {
@@ -206,10 +185,10 @@ HRESULT UiaTextRange::MoveEndpointByUnit(TextPatternRangeEndpoint endpoint, Text
                                          int count, int* result) {
     if (!result) return E_POINTER;
     *result = 0;
-    ReadingUnit reading;
+    view::ReadingUnit reading;
     if (!UnitOf(unit, reading)) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
+        view::ViewModel& model = view.Model();
         start_ = Clamped(model, start_);
         end_ = Clamped(model, end_);
         const bool atStart = endpoint == TextPatternRangeEndpoint_Start;
@@ -227,7 +206,7 @@ HRESULT UiaTextRange::MoveEndpointByRange(TextPatternRangeEndpoint endpoint,
     const UiaTextRange* other = Of(target);
     if (!other || other->provider_ != provider_) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
-        const ViewModel& model = view.Model();
+        const view::ViewModel& model = view.Model();
         const bool atStart = endpoint == TextPatternRangeEndpoint_Start;
         const int64_t to = Clamped(
             model, targetEndpoint == TextPatternRangeEndpoint_Start ? other->start_ : other->end_);
@@ -261,25 +240,11 @@ HRESULT UiaTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase,
     *result = nullptr;
     if (!text || SysStringLen(text) == 0) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
-        const int64_t start = Clamped(model, start_);
-        const int64_t end = std::max(start, Clamped(model, end_));
-        // The store's line breaks are one character; the client may ask with Windows' two.
-        std::wstring wanted(text, SysStringLen(text));
-        for (size_t at = 0; (at = wanted.find(L"\r\n", at)) != std::wstring::npos;) {
-            wanted.erase(at, 1);
-        }
-        std::wstring held;
-        held.reserve(static_cast<size_t>(end - start));
-        for (int64_t i = start; i < end; ++i) held += static_cast<wchar_t>(model.store.At(i));
-        if (ignoreCase) {
-            wanted = Lowered(wanted);
-            held = Lowered(held);
-        }
-        const size_t found = backward ? held.rfind(wanted) : held.find(wanted);
-        if (found != std::wstring::npos) {
-            const int64_t from = start + static_cast<int64_t>(found);
-            *result = new UiaTextRange(provider_, from, from + static_cast<int64_t>(wanted.size()));
+        const std::u16string_view wanted(reinterpret_cast<const char16_t*>(text),
+                                         SysStringLen(text));
+        if (const auto found = view::FindText(view.Model(), start_, end_, wanted, backward != FALSE,
+                                              ignoreCase != FALSE)) {
+            *result = new UiaTextRange(provider_, found->first, found->second);
         }
         return S_OK;
     });
@@ -305,34 +270,15 @@ HRESULT UiaTextRange::GetBoundingRectangles(SAFEARRAY** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     return provider_->WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
-        const int64_t head = model.store.Head();
-        const int64_t start = Clamped(model, start_);
-        const int64_t end = std::max(start, Clamped(model, end_));
-        // The view's boxes (viewport offsets and device-independent pixels) that show the
-        // range: a caret's for an empty range, else one per row on screen.
-        std::vector<ViewBox> boxes;
-        if (start == end) {
-            boxes.push_back(CaretBox(model, start - head));
-        } else {
-            const int64_t first = head + RowAt(model, OffsetAt(model, 0, 0)).first;
-            const int64_t last = head + RowAt(model, OffsetAt(model, 0, model.viewHeight)).second;
-            for (int64_t at = std::max(start, first); at < std::min(end, last);) {
-                const int64_t rowEnd = head + RowAt(model, at - head).second;
-                const int64_t to = std::min({end, rowEnd, last});
-                const ViewBox left = CharacterBox(model, at - head);
-                const ViewBox right = CharacterBox(model, to - 1 - head);
-                boxes.push_back({left.x, left.y, right.x + right.width - left.x, left.height});
-                at = rowEnd;
-            }
-        }
+        // The view's boxes (viewport coordinates, device-independent pixels) that show the range.
+        const std::vector<view::ViewBox> boxes = RangeBoxes(view.Model(), start_, end_);
         // In the screen's pixels, cut to the view.
         const double scale = provider_->Scale();
         const POINT origin = provider_->ClientOrigin();
         RECT client{};
         GetClientRect(provider_->Window(), &client);
         std::vector<double> edges;
-        for (const ViewBox& box : boxes) {
+        for (const view::ViewBox& box : boxes) {
             const double left = std::max(box.x * scale, 0.0);
             const double top = std::max(box.y * scale, 0.0);
             const double right =
@@ -367,11 +313,9 @@ HRESULT UiaTextRange::GetText(int maxLength, BSTR* result) {
     *result = nullptr;
     if (maxLength < -1) return E_INVALIDARG;
     return provider_->WithView([&](MessageView& view) {
-        const ViewModel& model = view.Model();
-        const int64_t start = Clamped(model, start_);
-        const std::wstring text =
-            WindowsText(model.store, start, std::max(start, Clamped(model, end_)), maxLength);
-        *result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        const std::u16string text = CrLfText(view.Model(), start_, end_, maxLength);
+        *result = SysAllocStringLen(reinterpret_cast<const wchar_t*>(text.data()),
+                                    static_cast<UINT>(text.size()));
         return *result ? S_OK : E_OUTOFMEMORY;
     });
 }
@@ -389,7 +333,7 @@ HRESULT UiaTextRange::GetChildren(SAFEARRAY** result) {
 
 HRESULT UiaTextRange::Select() {
     return provider_->WithView([&](MessageView& view) {
-        const ViewModel& model = view.Model();
+        const view::ViewModel& model = view.Model();
         const int64_t head = model.store.Head();
         view.Select(Clamped(model, start_) - head, Clamped(model, end_) - head);
         return S_OK;
@@ -409,19 +353,7 @@ HRESULT UiaTextRange::RemoveFromSelection() {
 
 HRESULT UiaTextRange::ScrollIntoView(BOOL alignToTop) {
     return provider_->WithView([&](MessageView& view) {
-        ViewModel& model = view.Model();
-        const int64_t head = model.store.Head();
-        const int64_t start = Clamped(model, start_);
-        // The last character's row, not the row that the end starts.
-        const int64_t last = std::max(start, Clamped(model, end_) - 1);
-        const int64_t offset = (alignToTop ? start : last) - head;
-        ShowOffset(model, offset);
-        // Then the row to the top of the view, or to its bottom.
-        const ViewBox box = CaretBox(model, offset);
-        if (!box.Empty() && model.metrics.rowHeight > 0) {
-            const auto row = static_cast<int64_t>((box.y - kViewMargin) / model.metrics.rowHeight);
-            ScrollRows(model, alignToTop ? row : row - (PageRows(model) - 1));
-        }
+        view::ScrollIntoView(view.Model(), start_, end_, alignToTop != FALSE);
         view.Apply();
         return S_OK;
     });

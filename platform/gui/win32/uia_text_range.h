@@ -1,5 +1,5 @@
 // A stretch of the message view's text for UI Automation's text pattern: two positions in the
-// view's model, absolute as the model counts them (view_model.h), so that a range a client
+// view's model, absolute as the model counts them (view/view_model.h), so that a range a client
 // holds keeps to its text while older text is trimmed away; a position that went with the
 // trimmed text reads as the oldest character held. Units (view_units.h): a character; a word
 // as Ctrl+Right steps over it; a line is a row on screen, as the text wraps; a paragraph is a

@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/gui/view_model.h"
 #include "platform/gui/win32/main_thread_call.h"
 #include "platform/gui/win32/message_view.h"
 #include "platform/gui/win32/uia_provider.h"
-
-namespace {
-
-// The timers name this object: the notice's by its address, the announcement's by the next one.
-constexpr UINT_PTR kAnnouncementTimer = 1;
-
-}  // namespace
+#include "view/view_model.h"
 
 ViewAutomation::ViewAutomation(MessageView* view) : view_(view), core_(&Uia()) {}
 
@@ -49,30 +42,6 @@ IRawElementProviderSimple* ViewAutomation::Element() {
     return provider_;
 }
 
-void ViewAutomation::Painted() {
-    if (!provider_ || noticeDue_) return;
-    const ULONGLONG now = GetTickCount64();
-    if (now - lastNotice_ >= kNoticeMs) {
-        Notify();
-        return;
-    }
-    noticeDue_ = true;
-    // The timer names this object; its callback runs instead of the view's window procedure.
-    SetTimer(view_->Window(), reinterpret_cast<UINT_PTR>(this),
-             static_cast<UINT>(kNoticeMs - (now - lastNotice_)), NoticeDue);
-}
-
-void CALLBACK ViewAutomation::NoticeDue(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    KillTimer(hwnd, id);
-    auto* automation = reinterpret_cast<ViewAutomation*>(id);
-    automation->noticeDue_ = false;
-    automation->Notify();
-}
-
-void ViewAutomation::UserMoved() {
-    if (provider_) Notify();
-}
-
 void ViewAutomation::Replaced() { Restart(announcer_, view_->Store()); }
 
 bool ViewAutomation::ClientsListen() const {
@@ -80,8 +49,8 @@ bool ViewAutomation::ClientsListen() const {
 }
 
 void ViewAutomation::Notify() {
-    lastNotice_ = GetTickCount64();
-    const AccessChanges changes = TakeAccessChanges(view_->Model());
+    if (!provider_) return;
+    const view::AccessChanges changes = TakeAccessChanges(view_->Model());
     const bool text = changes.removed > 0 || changes.insertedFrom >= 0;
     // The caret is an empty selection: its moves are selection changes too.
     const bool selection = changes.caretMoved || changes.selection;
@@ -97,7 +66,7 @@ void ViewAutomation::Notify() {
 
 void CALLBACK ViewAutomation::AnnouncementDue(HWND hwnd, UINT, UINT_PTR id, DWORD) {
     KillTimer(hwnd, id);
-    reinterpret_cast<ViewAutomation*>(id - kAnnouncementTimer)->AnnounceLines();
+    reinterpret_cast<ViewAutomation*>(id)->AnnounceLines();
 }
 
 void ViewAutomation::AnnounceLines() {
@@ -120,17 +89,16 @@ void ViewAutomation::AnnounceLines() {
         }
     }
     if (const std::optional<int64_t> due = DueMs(announcer_)) {
-        SetTimer(view_->Window(), reinterpret_cast<UINT_PTR>(this) + kAnnouncementTimer,
-                 static_cast<UINT>(std::clamp<int64_t>(*due - now, 0, kSummaryGapMs)),
+        // The timer names this object; its callback runs instead of the view's window procedure.
+        SetTimer(view_->Window(), reinterpret_cast<UINT_PTR>(this),
+                 static_cast<UINT>(std::clamp<int64_t>(*due - now, 0, view::kSummaryGapMs)),
                  AnnouncementDue);
     }
 }
 
 void ViewAutomation::Destroyed() {
     if (!provider_) return;
-    if (noticeDue_) KillTimer(view_->Window(), reinterpret_cast<UINT_PTR>(this));
-    noticeDue_ = false;
-    KillTimer(view_->Window(), reinterpret_cast<UINT_PTR>(this) + kAnnouncementTimer);
+    KillTimer(view_->Window(), reinterpret_cast<UINT_PTR>(this));
     provider_->Disconnect();
     const UiaCore& uia = *core_;
     // The system drops what it holds for the window and tells clients that hold the element.

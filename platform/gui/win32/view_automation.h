@@ -1,18 +1,17 @@
 // What the message view does for UI Automation: it answers WM_GETOBJECT with its element
 // (uia_provider.h), made when a client first asks, and tells listening clients what changed
-// after it painted: the text (UIA_Text_TextChangedEventId) and the user's moves of the caret or
-// the selection (UIA_Text_TextSelectionChangedEventId), each at most once every kNoticeMs, since
-// every notice costs the main thread the same whatever it carries; the user's own moves at once.
-// While the view has the focus, new lines are announced with notification events, as
-// view_announcer.h decides. Until a client asks, nothing is made; while none listens, nothing is
-// raised. Main thread only.
+// when the view's model asks for a notice: the text (UIA_Text_TextChangedEventId) and the
+// user's moves of the caret or the selection (UIA_Text_TextSelectionChangedEventId), which are
+// told at once. While the view has the focus, new lines are announced with notification events,
+// as view_announcer.h decides. Until a client asks, nothing is made; while none listens,
+// nothing is raised. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "platform/gui/view_announcer.h"
 #include "platform/gui/win32/windows_api.h"
+#include "view/view_announcer.h"
 
 class MessageView;
 class UiaViewProvider;
@@ -21,8 +20,6 @@ struct UiaCore;
 
 class ViewAutomation {
   public:
-    static constexpr uint32_t kNoticeMs = 100;
-
     explicit ViewAutomation(MessageView* view);
     ~ViewAutomation();
     ViewAutomation(const ViewAutomation&) = delete;
@@ -32,13 +29,10 @@ class ViewAutomation {
     // other objects, which the caller leaves to the system.
     std::optional<LRESULT> Answer(WPARAM wParam, LPARAM lParam);
 
-    // After the view painted: tells listening clients what changed since they last heard, now
-    // or when kNoticeMs have passed since the last notice.
-    void Painted();
-
-    // The user moved the caret or the selection: listening clients hear of it now, before an
-    // append can move the caret on.
-    void UserMoved();
+    // Tells listening clients what changed since they last heard. The view calls it when the
+    // model asks for a notice, and at once when the user moved the caret or the selection, before
+    // an append can move the caret on.
+    void Notify();
 
     // The view's text was replaced: what it holds now is not announced.
     void Replaced();
@@ -62,19 +56,15 @@ class ViewAutomation {
     void UseCore(const UiaCore& core) { core_ = &core; }
 
   private:
-    static void CALLBACK NoticeDue(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
     static void CALLBACK AnnouncementDue(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
-    void Notify();
     bool ClientsListen() const;
     void AnnounceLines();
 
     MessageView* view_;
     UiaViewProvider* provider_ = nullptr;  // holds a reference
-    bool noticeDue_ = false;
-    ULONGLONG lastNotice_ = 0;
     int64_t textNotices_ = 0;
     int64_t selectionNotices_ = 0;
     int64_t announcements_ = 0;
     const UiaCore* core_;
-    Announcer announcer_;
+    view::Announcer announcer_;
 };

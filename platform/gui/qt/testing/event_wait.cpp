@@ -1,9 +1,11 @@
 #include "platform/gui/testing/event_wait.h"
 
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/gui/events.h"
+#include "platform/gui/qt/gadget.h"
 #include "platform/gui/raise_event.h"
 
 namespace {
@@ -41,3 +43,7 @@ void DropEvents() {
     while (WaitEventWithin(0) != 0) {
     }
 }
+
+void RunSystemFor(int32_t ms) { QTest::qWait(ms); }
+
+void SetTimerTicks(Timer* timer, int32_t ticks) { timer->ticks = ticks; }

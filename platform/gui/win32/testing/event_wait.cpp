@@ -2,6 +2,7 @@
 
 #include "platform/gui/events.h"
 #include "platform/gui/raise_event.h"
+#include "platform/gui/win32/gadget.h"
 #include "platform/gui/win32/message_pump.h"
 #include "platform/gui/win32/windows_api.h"
 
@@ -24,3 +25,18 @@ void DropEvents() {
     while (WaitEventWithin(0) != 0) {
     }
 }
+
+void RunSystemFor(int32_t ms) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms < 0 ? 0 : ms);
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
+    }
+}
+
+void SetTimerTicks(Timer* timer, int32_t ticks) { timer->ticks = ticks; }

@@ -1,0 +1,65 @@
+#include "view/row_index.h"
+
+#include <algorithm>
+
+namespace view {
+
+void RowIndex::Clear(int64_t first) {
+    first_ = first;
+    rows_.clear();
+    firstBlock_ = first / kBlock;
+    blocks_.clear();
+    total_ = 0;
+}
+
+void RowIndex::Push(int32_t rows) {
+    const int64_t line = End();
+    rows_.push_back(rows);
+    while (BlockOf(line) >= static_cast<int64_t>(blocks_.size())) blocks_.push_back(0);
+    blocks_[static_cast<size_t>(BlockOf(line))] += rows;
+    total_ += rows;
+}
+
+void RowIndex::Set(int64_t line, int32_t rows) {
+    int32_t& held = rows_[static_cast<size_t>(line - first_)];
+    blocks_[static_cast<size_t>(BlockOf(line))] += rows - held;
+    total_ += rows - held;
+    held = rows;
+}
+
+void RowIndex::TrimBefore(int64_t line) {
+    line = std::min(line, End());
+    for (; first_ < line; ++first_) {
+        const int32_t rows = rows_.front();
+        rows_.pop_front();
+        blocks_[static_cast<size_t>(BlockOf(first_))] -= rows;
+        total_ -= rows;
+    }
+    while (!blocks_.empty() && (firstBlock_ + 1) * kBlock <= first_) {
+        blocks_.pop_front();
+        ++firstBlock_;
+    }
+}
+
+int64_t RowIndex::RowsBefore(int64_t line) const {
+    line = std::clamp(line, first_, End());
+    int64_t rows = 0;
+    const int64_t block = BlockOf(line);
+    for (int64_t b = 0; b < block; ++b) rows += blocks_[static_cast<size_t>(b)];
+    for (int64_t l = std::max(first_, (firstBlock_ + block) * kBlock); l < line; ++l) {
+        rows += RowsOf(l);
+    }
+    return rows;
+}
+
+std::pair<int64_t, int64_t> RowIndex::LineAtRow(int64_t row) const {
+    if (rows_.empty()) return {first_, 0};
+    row = std::clamp<int64_t>(row, 0, total_ - 1);
+    size_t b = 0;
+    for (; b + 1 < blocks_.size() && row >= blocks_[b]; ++b) row -= blocks_[b];
+    int64_t line = std::max(first_, (firstBlock_ + static_cast<int64_t>(b)) * kBlock);
+    for (; line + 1 < End() && row >= RowsOf(line); ++line) row -= RowsOf(line);
+    return {line, std::min<int64_t>(row, RowsOf(line) - 1)};
+}
+
+}  // namespace view

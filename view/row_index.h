@@ -1,0 +1,49 @@
+// How many rows each line of a view takes, and so which row of the whole text a scroll bar
+// value names. A line's count is an estimate until the line is laid out, then exact; the sums
+// are kept per block of lines, so that pushing, correcting and trimming a line cost the same
+// however much text is held, and finding a row costs the number of blocks. Lines are named by
+// absolute number (lines trimmed before them counted), as the view's cache names them.
+// System-free; not thread-safe: one thread owns an index.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <utility>
+
+namespace view {
+
+class RowIndex {
+  public:
+    // Forgets every line; the next pushed line is absolute line first.
+    void Clear(int64_t first);
+
+    // Adds the line after the last one, with its row count.
+    void Push(int32_t rows);
+    // Sets the row count of a held line.
+    void Set(int64_t line, int32_t rows);
+    // Forgets every line before line.
+    void TrimBefore(int64_t line);
+
+    int64_t First() const { return first_; }
+    int64_t End() const { return first_ + static_cast<int64_t>(rows_.size()); }
+    int32_t RowsOf(int64_t line) const { return rows_[static_cast<size_t>(line - first_)]; }
+    int64_t Total() const { return total_; }
+    // The rows of the lines held before line.
+    int64_t RowsBefore(int64_t line) const;
+    // The line and the row inside it that row (0 for the first row held) falls on; past the end,
+    // the last row.
+    std::pair<int64_t, int64_t> LineAtRow(int64_t row) const;
+
+  private:
+    static constexpr int64_t kBlock = 1024;
+    int64_t BlockOf(int64_t line) const { return line / kBlock - firstBlock_; }
+
+    int64_t first_ = 0;
+    std::deque<int32_t> rows_;    // by line, from first_
+    int64_t firstBlock_ = 0;      // absolute block number of blocks_[0]
+    std::deque<int64_t> blocks_;  // the rows of the held lines of each block
+    int64_t total_ = 0;
+};
+
+}  // namespace view

@@ -1,0 +1,80 @@
+// The text of a message view: the newest characters up to a fixed capacity, in one ring, with
+// a ring of line starts. Appending, trimming the oldest lines and clearing each cost what they
+// add or remove, never what stays. Positions are absolute: they count every character ever
+// appended since the last clear, so a position keeps naming the same character while older
+// text is trimmed; Head() is the position of the oldest character held.
+//
+// A line break is the one character '\n' and ends its line; the last line has none. When an
+// append would pass the capacity, the oldest whole lines go first, down to 7/8 of it so that
+// the next trim is far off; a line longer than that keeps only its newest characters. Not
+// thread-safe: one thread owns a store.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace view {
+
+class TextStore {
+  public:
+    explicit TextStore(int64_t capacity);
+
+    // Appends text at the end, trimming the oldest text first when it would not fit.
+    void Append(std::u16string_view text);
+
+    // Empties the store; positions start again from 0.
+    void Clear();
+
+    // Replaces the characters from from to to (both clipped to what is held) by text, keeping
+    // within the capacity by dropping the end of text. Costs the whole text held: for rare
+    // edits, not for the stream.
+    void Replace(int64_t from, int64_t to, std::u16string_view text);
+
+    int64_t Head() const { return head_; }
+    int64_t End() const { return end_; }
+    int64_t Length() const { return end_ - head_; }
+    int64_t Capacity() const { return static_cast<int64_t>(size_); }
+
+    // The character at position, which must be held.
+    char16_t At(int64_t position) const { return ring_[Slot(position)]; }
+
+    // Copies the characters from from to to (clipped to what is held) to out, replacing it.
+    void CopyOut(int64_t from, int64_t to, std::u16string& out) const;
+    std::u16string Text(int64_t from, int64_t to) const;
+
+    // Lines, numbered from 0 for the oldest held; there is always at least one.
+    int64_t LineCount() const { return static_cast<int64_t>(lineStarts_.size()); }
+    int64_t LineStart(int64_t line) const { return line == 0 ? head_ : lineStarts_[line]; }
+    // The end of a line: the position of its line break, or End() for the last line.
+    int64_t LineEnd(int64_t line) const {
+        return line + 1 < LineCount() ? lineStarts_[line + 1] - 1 : end_;
+    }
+    // The line that holds position (positions are clipped to what is held).
+    int64_t LineOf(int64_t position) const;
+    // Lines ever trimmed away since the last clear: a line's number plus this names it for as
+    // long as it is held.
+    int64_t LinesTrimmed() const { return linesTrimmed_; }
+
+  private:
+    size_t Slot(int64_t position) const {
+        return static_cast<size_t>(position % static_cast<int64_t>(size_));
+    }
+    void CopyIn(std::u16string_view text);
+    void TrimTo(int64_t keep);
+
+    // Left uninitialised, so that memory is taken only as text first reaches it.
+    std::unique_ptr<char16_t[]> ring_;
+    size_t size_;
+    // Start of every line; the first entry may lie before head_ when the oldest line was cut
+    // inside, which is why LineStart(0) is head_.
+    std::deque<int64_t> lineStarts_{0};
+    int64_t head_ = 0;
+    int64_t end_ = 0;
+    int64_t linesTrimmed_ = 0;
+};
+
+}  // namespace view

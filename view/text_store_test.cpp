@@ -1,0 +1,108 @@
+// The message view's store: appends, line starts, trimming at the capacity and clearing.
+#include "view/text_store.h"
+
+#include <gtest/gtest.h>
+
+namespace view {
+
+namespace {
+
+std::u16string Lines(int first, int count, int width) {
+    std::u16string text;
+    for (int i = first; i < first + count; ++i) {
+        std::u16string line(static_cast<size_t>(width - 1), u'.');
+        const std::u16string number(1, static_cast<char16_t>(u'A' + i % 26));
+        line.replace(0, 1, number);
+        text += line + u'\n';
+    }
+    return text;
+}
+
+TEST(TextStoreTest, KeepsLinesAndTheirStartsAcrossTheRing) {
+    TextStore store(64);
+    store.Append(u"one\ntwo");
+    store.Append(u"\n");
+    store.Append(u"three");
+    EXPECT_EQ(store.Text(store.Head(), store.End()), u"one\ntwo\nthree");
+    ASSERT_EQ(store.LineCount(), 3);
+    EXPECT_EQ(store.Text(store.LineStart(1), store.LineEnd(1)), u"two");
+    EXPECT_EQ(store.LineEnd(2), store.End());
+    EXPECT_EQ(store.LineOf(0), 0);
+    EXPECT_EQ(store.LineOf(3), 0) << "a line break belongs to the line it ends";
+    EXPECT_EQ(store.LineOf(4), 1);
+    EXPECT_EQ(store.LineOf(store.End()), 2);
+}
+
+TEST(TextStoreTest, PassingTheCapacityTrimsTheOldestWholeLines) {
+    struct Case {
+        const char* what;
+        std::u16string first;
+        std::u16string then;
+        std::u16string kept;
+        int64_t linesTrimmed;
+    };
+    const Case cases[] = {
+        {"whole lines go, down to 7/8", Lines(0, 8, 8), Lines(8, 1, 8), Lines(2, 7, 8), 2},
+        {"one append larger than the capacity keeps its newest whole lines", u"old\n",
+         Lines(0, 10, 8), Lines(2, 8, 8), 3},
+        {"a line longer than the capacity keeps its newest characters", u"old\n",
+         std::u16string(100, u'x') + u"abcd", std::u16string(60, u'x') + u"abcd", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextStore store(64);
+        store.Append(c.first);
+        store.Append(c.then);
+        EXPECT_EQ(store.Text(store.Head(), store.End()), c.kept);
+        EXPECT_LE(store.Length(), store.Capacity());
+        EXPECT_EQ(store.LinesTrimmed(), c.linesTrimmed);
+        EXPECT_EQ(store.Text(store.LineStart(0), store.LineEnd(0)),
+                  c.kept.substr(0, c.kept.find(u'\n')));
+    }
+}
+
+TEST(TextStoreTest, PositionsNameTheSameCharactersAfterATrim) {
+    TextStore store(64);
+    store.Append(Lines(0, 7, 8));
+    const int64_t position = store.LineStart(6);
+    const char16_t character = store.At(position);
+    store.Append(Lines(7, 3, 8));
+    EXPECT_GT(store.Head(), 0);
+    EXPECT_EQ(store.At(position), character);
+    EXPECT_EQ(store.LineStart(store.LineOf(position)), position);
+}
+
+TEST(TextStoreTest, AStreamOfPiecesLongerThanTheCapacityKeepsItsNewestCharacters) {
+    TextStore store(64);
+    std::u16string all;
+    for (int i = 0; i < 50; ++i) {
+        const std::u16string piece(7, static_cast<char16_t>(u'a' + i % 26));
+        store.Append(piece);
+        all += piece;
+        ASSERT_LE(store.Length(), store.Capacity());
+        ASSERT_EQ(store.Text(store.Head(), store.End()),
+                  all.substr(all.size() - static_cast<size_t>(store.Length())));
+    }
+    EXPECT_EQ(store.LineCount(), 1);
+}
+
+TEST(TextStoreTest, ClearAndReplace) {
+    TextStore store(64);
+    store.Append(Lines(0, 10, 8));
+    store.Clear();
+    EXPECT_EQ(store.Length(), 0);
+    EXPECT_EQ(store.Head(), 0);
+    EXPECT_EQ(store.LineCount(), 1);
+    store.Append(u"alpha beta\ngamma");
+    store.Replace(6, 10, u"BETA");
+    EXPECT_EQ(store.Text(0, store.End()), u"alpha BETA\ngamma");
+    store.Replace(11, store.End(), u"");
+    EXPECT_EQ(store.Text(0, store.End()), u"alpha BETA\n");
+    EXPECT_EQ(store.LineCount(), 2);
+    store.Replace(0, 0, std::u16string(100, u'z'));
+    EXPECT_EQ(store.Length(), 64) << "a replacement never passes the capacity";
+}
+
+}  // namespace
+
+}  // namespace view
