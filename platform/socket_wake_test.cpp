@@ -27,7 +27,8 @@ void* WaitWithoutLimit(void* argument) {
 }
 
 TEST_F(SocketWakeTest, AWaitEndsForARaiseOrAConnectionAndOtherwiseForItsTimeOut) {
-    SocketWake* wake = CreateSocketWake();
+    // A wake-up lives until the process ends.
+    static SocketWake* const wake = CreateSocketWake();
     ASSERT_NE(wake, nullptr);
     EXPECT_FALSE(WaitSocketOrWake(listener_, wake, 0)) << "nothing waits";
     EXPECT_FALSE(WaitSocketOrWake(listener_, wake, 20)) << "nothing came in time";
@@ -47,7 +48,8 @@ TEST_F(SocketWakeTest, AWaitEndsForARaiseOrAConnectionAndOtherwiseForItsTimeOut)
 TEST_F(SocketWakeTest, ARaiseFromAnotherThreadEndsAWaitWithoutLimit) {
     Waiter waiter;
     waiter.socket = listener_;
-    waiter.wake = CreateSocketWake();
+    static SocketWake* const wake = CreateSocketWake();
+    waiter.wake = wake;
     ASSERT_NE(waiter.wake, nullptr);
     Thread* thread = CreateThread(WaitWithoutLimit, &waiter);
     ASSERT_NE(thread, nullptr);

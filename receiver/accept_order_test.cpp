@@ -19,7 +19,9 @@ class AcceptOrderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (Socket*& socket : sockets_) socket = CreateTcpSocket();
-        turnsMutex_ = CreateMutex();
+        // Mutexes live until the process ends: one for every test.
+        static Mutex* const turns = CreateMutex();
+        turnsMutex_ = turns;
     }
     void TearDown() override {
         for (Thread* thread : threads_) {
