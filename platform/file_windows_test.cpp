@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <windows.h>
-// tlhelp32.h builds on windows.h.
-#include <tlhelp32.h>
 
 #include <filesystem>
 #include <string>
@@ -14,22 +12,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Returns the id of a process other than this one that runs now, or 0 when none is found.
-DWORD OtherRunningProcess() {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    DWORD found = 0;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && found == 0;
-         more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId()) {
-            found = entry.th32ProcessID;
+// A process other than this one that runs for as long as the test: a copy of this program,
+// made suspended so that it never runs, and ended when the test is done.
+class OtherProcess {
+  public:
+    OtherProcess() {
+        wchar_t self[MAX_PATH];
+        if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (CreateProcessW(self, nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                           nullptr, &startup, &process_)) {
+            CloseHandle(process_.hThread);
         }
     }
-    CloseHandle(snapshot);
-    return found;
-}
+    ~OtherProcess() {
+        if (process_.hProcess == nullptr) return;
+        TerminateProcess(process_.hProcess, 0);
+        CloseHandle(process_.hProcess);
+    }
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+
+    // 0 when it could not be started.
+    DWORD Id() const { return process_.dwProcessId; }
+
+  private:
+    PROCESS_INFORMATION process_{};
+};
 
 TEST_F(FileTest, TypeTellsFilesFromFoldersAndDevices) {
     Write("file", "x");
@@ -85,7 +95,8 @@ TEST_F(FileTest, CommitReplacesAReadOnlyFileWithLowBytesAndCrLf) {
 TEST_F(FileTest, AReplacementRemovesTheTemporaryFilesOfProcessesThatNoLongerRun) {
     // Process ids are multiples of 4 far below this one.
     const std::string gone = "settings.99999997-";
-    const DWORD other = OtherRunningProcess();
+    const OtherProcess otherProcess;
+    const DWORD other = otherProcess.Id();
     ASSERT_NE(other, 0u);
     const std::string running = "settings." + std::to_string(other) + "-";
     const std::string mine = "settings." + std::to_string(GetCurrentProcessId()) + "-";
