@@ -20,6 +20,11 @@ import time
 import unittest
 from pathlib import Path
 
+# The end-to-end suite's harness: free_port picks a port that no outgoing connection can take
+# meanwhile, which matters while other suites on the machine make thousands.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+from harness.clients import free_port  # noqa: E402
+
 SOURCE = Path(os.environ["HARKENWIRE_SOURCE_DIR"])
 BUILD = Path(os.environ["HARKENWIRE_BUILD_DIR"])
 PACKAGING = SOURCE / "packaging"
@@ -293,9 +298,7 @@ class DebianPackage(unittest.TestCase):
         runtime = Path(self.scratch.name, "runtime")
         (config / "Harkenwire").mkdir(parents=True)
         runtime.mkdir(mode=0o700)
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            port = probe.getsockname()[1]
+        port = free_port()
         (config / "Harkenwire/Harkenwire.txt").write_bytes(
             b"".join(b"%d\r\n" % v for v in (port, 320, 200, 480, 640, 0)))
         env = {"PATH": "/usr/bin:/bin", "HOME": str(home), "XDG_CONFIG_HOME": str(config),

@@ -202,10 +202,9 @@ int main(int argc, char** argv) {
     startedAt = MilliSecs();
     for (;;) {
         const int32_t kind = WaitEvent();
-        if (EventSource() == watch) {
-            Tick();
-        } else {
-            HandleEvent(kind);
-        }
+        // Every tick, the program's too, is checked before it is handled: what one drain
+        // showed is read before the next drain can push it out of the text area.
+        if (kind == TimerTick) Tick();
+        if (EventSource() != watch) HandleEvent(kind);
     }
 }
