@@ -1,6 +1,9 @@
 #include "platform/socket.h"
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/socket_handle.h"
 
@@ -42,6 +45,17 @@ int32_t PeekSocket(Socket* socket, char* buffer, int32_t count) {
     const int32_t peeked = SystemReceive(socket->handle, buffer, count, true);
     if (peeked > socket->seenUnread) socket->seenUnread = peeked;
     return peeked;
+}
+
+bool SocketLineWaiting(const Socket* socket, int32_t maxBytes) {
+    const int32_t available = std::min(SocketReadAvail(socket), maxBytes);
+    if (available <= 0) return false;
+    // On the heap: the callers run on connection threads, whose stacks are kept small.
+    std::vector<char> seen(static_cast<size_t>(available));
+    const int32_t peeked = SystemReceive(socket->handle, seen.data(), available, true);
+    if (peeked <= 0) return false;
+    const std::string_view bytes(seen.data(), static_cast<size_t>(peeked));
+    return bytes.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos;
 }
 
 bool SocketConnected(Socket* socket) {

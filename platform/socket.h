@@ -55,6 +55,12 @@ int32_t ReceiveSocket(Socket* socket, char* buffer, int32_t count);
 // Like ReceiveSocket, but leaves the bytes in the socket: the next receive gets them again.
 int32_t PeekSocket(Socket* socket, char* buffer, int32_t count);
 
+// Whether a line feed or a NUL byte lies in the first maxBytes of what waits to be received;
+// looks without taking anything and changes nothing. It never blocks while nobody receives from
+// the socket meanwhile, so a thread other than the socket's owner may ask, at a moment when the
+// owner neither receives from the socket nor closes it. False for a closed socket.
+bool SocketLineWaiting(const Socket* socket, int32_t maxBytes);
+
 // The liveness test; never blocks. A closed socket is dead. A socket that is not readable now
 // (or whose readiness test fails), or that has bytes to read, is alive. A readable socket with
 // nothing to read has been closed by its peer or has failed: it is closed now, and is dead. A

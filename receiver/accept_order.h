@@ -11,18 +11,23 @@
 // had time to send): a connection whose first line had ended by then is prompt, one that had sent
 // nothing or only part of a line is late. A connection's first lines go into the queue after those
 // of every prompt connection accepted before it, and of every one whose thread has not looked yet.
-// A prompt connection's first lines also wait for the late ones accepted before it: for those whose
-// first lines have come meanwhile until they are queued, and for the others kAcceptOrderHoldMs at
-// most, counted from the later of their look and the start of the wait; then those lose their
-// place. Late connections do not wait for each other.
+// They also wait for the late ones accepted before it whose first lines have come, until they are
+// queued, and for the late ones of the same sender (the same peer address) still without a line
+// kAcceptOrderHoldMs at most, counted from the later of their look and the start of the wait;
+// then those lose their place. Only a sender's own connections have an order its lines must
+// keep, so a connection never waits for another sender's lineless ones.
 //
-// So a connection that has sent nothing, or only part of a line, holds the others up for a
-// moment at most; one whose line had come keeps its place however late its thread runs; and one
-// whose line comes only after its thread looked (its sender was slow to send after connecting)
-// keeps its place ahead of the connections that sender opens after it, as long as its thread
-// takes its line within that moment of the later one's wait. Everything after a connection's
-// first lines goes into the queue as it comes. A socket that was never given a number (a thread
-// started by hand) waits for nobody.
+// A late connection's thread takes nothing from its socket until its first bytes have come and it
+// has told so. Until then the one that its moment runs out on looks at those bytes itself, and
+// when a line has ended there, waits for it as for any whose first lines have come: its sender
+// sent it first, and only its thread is slow.
+//
+// So a connection that has sent nothing, or only part of a line, holds up its sender's later
+// connections for a moment at most, and once, as it then loses its place; one whose line had come
+// keeps its place however late its thread runs; and so does one whose line came only after its
+// thread looked (its sender was slow to send after connecting), ahead of every connection opened
+// after that line was sent. Everything after a connection's first lines goes into the queue as it
+// comes. A socket that was never given a number (a thread started by hand) waits for nobody.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +36,10 @@
 #include "platform/socket.h"
 #include "platform/thread.h"
 
-// How long a late connection still without a line may hold a prompt one up.
+// How long a late connection still without a line may hold up its sender's next ones.
 constexpr int32_t kAcceptOrderHoldMs = 5;
+// How much of what a connection's peer has sent is searched for the end of its first line.
+constexpr int32_t kFirstLookBytes = 8 * 1024;
 
 // acceptOrderMutex guards the numbers and what is known of them (in accept_order.cpp). It exists
 // from before main() on.
@@ -45,6 +52,12 @@ void JoinAcceptOrder(const Socket* socket) EXCLUDES(acceptOrderMutex);
 // Until then, the socket holds up every later one without limit. The socket's thread, once,
 // before it reads.
 void ReportFirstLook(const Socket* socket, bool lineEnded) EXCLUDES(acceptOrderMutex);
+
+// Tells, after a first look that found no line, that the peer's first bytes or its close have
+// come since: whether a line has ended in them decides, as at the first look, whether the socket
+// keeps holding the ones behind it. From then on others no longer look at the socket.
+// The socket's thread, once, before it takes any byte from the socket.
+void ReportBytesCame(const Socket* socket) EXCLUDES(acceptOrderMutex);
 
 // Waits until no socket accepted before this one holds it up (see above); returns at once when
 // this one has no number. The socket's thread, once, with its first lines read.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/listening_socket.h"
+#include "platform/testing/socket_client.h"
 #include "platform/testing/wait_until.h"
 
 namespace {
@@ -24,15 +26,22 @@ class AcceptOrderTest : public ::testing::Test {
         turnsMutex_ = turns;
     }
     void TearDown() override {
-        for (Thread* thread : threads_) {
-            WaitThread(thread);
-            ReleaseThread(thread);
-        }
+        EndTurns();
         for (Socket* socket : sockets_) {
             LeaveAcceptOrder(socket);
             FreeSocket(socket);
         }
         EXPECT_EQ(AcceptOrderLength(), 0u);
+    }
+
+    // Waits for the threads that take turns to end, and forgets the turns taken.
+    void EndTurns() {
+        for (Thread* thread : threads_) {
+            WaitThread(thread);
+            ReleaseThread(thread);
+        }
+        threads_.clear();
+        turns_.clear();
     }
 
     // Waits for the socket's turn on a thread of its own, notes it, and leaves.
@@ -120,12 +129,68 @@ TEST_F(AcceptOrderTest, ALineThatComesWhileTheNextWaitsKeepsItsPlace) {
     EXPECT_EQ(Turns(), (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(AcceptOrderTest, ALateOneWaitsForThePromptOnesBeforeItButNotForLateOnes) {
+// The first connection's bytes come after its thread looked, and before the second connection's
+// line, as when one sender sends and closes before it opens its next connection; the first
+// thread is then slow to run. Whether the second waits for it depends on what those bytes hold,
+// and on whether the two have the same sender.
+TEST_F(AcceptOrderTest, BytesThatCameAfterTheLookKeepTheirPlaceWhenTheyHoldALine) {
+    struct Case {
+        const char* sent;
+        uint32_t secondSender;
+        std::vector<int> turns;
+    };
+    const uint32_t sender = kLoopbackIp + 1;
+    for (const Case& c : {Case{"first\n", sender, {0, 1}}, Case{"first", sender, {1, 0}},
+                          Case{"first\n", sender + 1, {1, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.sent << " " << (c.secondSender - kLoopbackIp));
+        Socket* listener = ListeningSocket(0);
+        ASSERT_NE(listener, nullptr);
+        LoopbackClient firstClient(SocketLocalPort(listener), sender);
+        Socket* first = AcceptWithin(listener, kDeadlineMs);
+        LoopbackClient secondClient(SocketLocalPort(listener), c.secondSender);
+        Socket* second = AcceptWithin(listener, kDeadlineMs);
+        FreeSocket(listener);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        Socket* keys[2] = {sockets_[0], sockets_[1]};
+        sockets_[0] = first;
+        sockets_[1] = second;
+
+        JoinAcceptOrder(first);
+        JoinAcceptOrder(second);
+        ReportFirstLook(first, false);
+        ASSERT_TRUE(firstClient.Send(c.sent));
+        const auto sent = static_cast<int32_t>(std::string(c.sent).size());
+        ASSERT_TRUE(WaitUntil([&] { return SocketReadAvail(first) == sent; }, kDeadlineMs));
+        ReportFirstLook(second, true);
+        TakeTurnLater(1);
+        // Held without limit behind a line, for a moment at most behind part of one.
+        if (c.turns.front() == 0) {
+            EXPECT_FALSE(WaitTurns(1, kHeldMs));
+        } else {
+            ASSERT_TRUE(WaitTurns(1));
+        }
+        // The first thread comes at last and takes its turn.
+        ReportBytesCame(first);
+        TakeTurnLater(0);
+        ASSERT_TRUE(WaitTurns(2));
+        EXPECT_EQ(Turns(), c.turns);
+
+        EndTurns();
+        FreeSocket(first);
+        FreeSocket(second);
+        sockets_[0] = keys[0];
+        sockets_[1] = keys[1];
+    }
+}
+
+TEST_F(AcceptOrderTest, ALateOneWaitsLikeAPromptOne) {
     for (Socket* socket : sockets_) JoinAcceptOrder(socket);
     ReportFirstLook(sockets_[0], true);
     ReportFirstLook(sockets_[1], false);
     ReportFirstLook(sockets_[2], false);
-    // The third one's line has come since; the second one still has none.
+    // The third one's line has come since; the second one still has none, and holds it up only
+    // for a moment once the first has gone.
     TakeTurnLater(2);
     EXPECT_FALSE(WaitTurns(1, kHeldMs));
     TakeTurnLater(0);
@@ -134,6 +199,20 @@ TEST_F(AcceptOrderTest, ALateOneWaitsForThePromptOnesBeforeItButNotForLateOnes) 
     TakeTurnLater(1);
     ASSERT_TRUE(WaitTurns(3));
     EXPECT_EQ(Turns(), (std::vector<int>{0, 2, 1}));
+}
+
+TEST_F(AcceptOrderTest, LateOnesWhoseLinesHaveComeKeepTheirOrder) {
+    for (Socket* socket : sockets_) JoinAcceptOrder(socket);
+    ReportFirstLook(sockets_[1], false);
+    ReportFirstLook(sockets_[2], false);
+    // Both late ones' lines have come; the first socket's thread has not looked yet.
+    TakeTurnLater(1);
+    TakeTurnLater(2);
+    EXPECT_FALSE(WaitTurns(1, kHeldMs));
+    // Without a line it holds them up for a moment, and the second waits for the first of them.
+    ReportFirstLook(sockets_[0], false);
+    ASSERT_TRUE(WaitTurns(2));
+    EXPECT_EQ(Turns(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(AcceptOrderTest, SocketsOutOfLineWaitForNobodyAndLeavingTwiceIsHarmless) {

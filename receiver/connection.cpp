@@ -11,8 +11,6 @@
 
 namespace {
 
-// How much of what has arrived the first look searches for the end of a line.
-constexpr int32_t kFirstLookBytes = 8 * 1024;
 // How long the first look waits for the peer's first bytes. The listener accepts a connection
 // the moment it is made, often before the peer has had time to send the line that it sends at
 // once; without this wait such a connection would count as late.
@@ -21,16 +19,15 @@ constexpr int32_t kFirstLookWaitMs = 5;
 // Whether a line has ended in what the peer has sent so far, waiting kFirstLookWaitMs at most
 // for its first bytes; peeks, taking nothing.
 bool FirstLineEnded(Socket* socket) {
-    if (!SocketReadable(socket, kFirstLookWaitMs)) return false;
-    const int32_t available = std::min(SocketReadAvail(socket), kFirstLookBytes);
-    if (available <= 0) return false;  // The peer has closed, or the connection failed.
-    // On the heap: kept on the stack, it would make every idle connection's thread keep more of
-    // its stack.
-    std::vector<char> seen(static_cast<size_t>(available));
-    const int32_t peeked = PeekSocket(socket, seen.data(), available);
-    if (peeked <= 0) return false;
-    const std::string_view bytes(seen.data(), static_cast<size_t>(peeked));
-    return bytes.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos;
+    return SocketReadable(socket, kFirstLookWaitMs) && SocketLineWaiting(socket, kFirstLookBytes);
+}
+
+// After a first look that found no line: waits, taking nothing, until the peer's first bytes
+// or its close have come, and tells the accept order before any byte is taken.
+void AwaitFirstBytes(Socket* socket) {
+    char first = 0;
+    PeekSocket(socket, &first, 1);
+    ReportBytesCame(socket);
 }
 
 }  // namespace
@@ -40,7 +37,9 @@ void* ConnectionThread(void* acceptedSocket) {
     connection.socket = static_cast<Socket*>(acceptedSocket);
     connection.ip = SocketRemoteIp(connection.socket);
 
-    ReportFirstLook(connection.socket, FirstLineEnded(connection.socket));
+    const bool prompt = FirstLineEnded(connection.socket);
+    ReportFirstLook(connection.socket, prompt);
+    if (!prompt) AwaitFirstBytes(connection.socket);
     bool inAcceptOrder = true;  // Until the first lines are queued.
 
     if (SocketConnected(connection.socket)) {
