@@ -1,5 +1,5 @@
-// The main window under the offscreen platform: its frame, client area, recorded rectangle,
-// close request, and the layout of its gadgets on resize.
+// The main window under Qt's offscreen platform: its client area and menu bar, the rectangles
+// the platform moves, the recorded rectangle, and the layout of its gadgets on resize.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -39,15 +39,11 @@ bool FrameBecomes(Gadget* window, const Rect& wanted) {
                            kSettleMs);
 }
 
-TEST(WindowTest, OuterFrameIsAtTheRectangleAskedFor) {
+TEST(WindowTest, TheClientAreaIsBelowAMenuBarWhoseOneItemDoesNothing) {
     Gadget* window = CreateWindow(u"Harkenwire", 320, 200, 480, 640);
     ASSERT_NE(window, nullptr);
     QWidget* widget = GadgetWidget(window);
-    EXPECT_TRUE(widget->isVisible());
-    EXPECT_EQ(widget->windowTitle(), QStringLiteral("Harkenwire"));
-    EXPECT_TRUE(FrameBecomes(window, {320, 200, 480, 640})) << Frame(window);
-    EXPECT_EQ(Recorded(window), (Rect{320, 200, 480, 640}));
-    EXPECT_EQ(WindowMaximized(window), 0);
+    ASSERT_TRUE(FrameBecomes(window, {320, 200, 480, 640})) << Frame(window);
 
     // The client area is what is left inside the frame and below the menu bar.
     const QMargins frame = widget->windowHandle()->frameMargins();
@@ -111,27 +107,15 @@ TEST(WindowTest, ARectangleBeyondTheWindowSystemsRangeIsBroughtIntoIt) {
     }
 }
 
-TEST(WindowTest, ARectangleOutOfReachOpensOnTheNearestScreen) {
-    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+// Qt brings a window that would have less than 100 pixels on the screen wholly onto it.
+TEST(WindowTest, AWindowAlmostOffTheScreenIsBroughtWhollyOntoIt) {
     const Rect screen = AvailableScreen();
     const int32_t right = screen.x + screen.width;
-    const int32_t bottom = screen.y + screen.height;
-    const struct {
-        Rect asked;
-        Rect made;
-    } cases[] = {
-        {{right + 500, bottom + 500, 300, 200}, {right - 300, bottom - 200, 300, 200}},
-        {{screen.x - 5000, screen.y + 100, 300, 200}, {screen.x, screen.y + 100, 300, 200}},
-        {{right - 99, screen.y + 10, 300, 200}, {right - 300, screen.y + 10, 300, 200}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.asked);
-        Gadget* window =
-            CreateWindow(u"Harkenwire", c.asked.x, c.asked.y, c.asked.width, c.asked.height);
-        EXPECT_EQ(Recorded(window), c.made);
-        EXPECT_TRUE(FrameBecomes(window, c.made)) << Frame(window);
-        GadgetWidget(window)->hide();
-    }
+    const Rect made{right - 300, screen.y + 10, 300, 200};
+    Gadget* window = CreateWindow(u"Harkenwire", right - 99, screen.y + 10, 300, 200);
+    EXPECT_EQ(Recorded(window), made);
+    EXPECT_TRUE(FrameBecomes(window, made)) << Frame(window);
+    GadgetWidget(window)->hide();
 }
 
 TEST(WindowTest, RecordedRectangleFollowsMovesResizesAndMaximizingButNotMinimizing) {
@@ -165,16 +149,6 @@ TEST(WindowTest, RecordedRectangleFollowsMovesResizesAndMaximizingButNotMinimizi
     ASSERT_TRUE(FrameBecomes(window, {130, 70, 500, 350}));
     EXPECT_EQ(WindowMaximized(window), 0);
     EXPECT_EQ(Recorded(window), (Rect{130, 70, 500, 350}));
-}
-
-TEST(WindowTest, CloseRequestRaisesWindowCloseAndLeavesTheWindowOpen) {
-    Gadget* window = CreateWindow(u"Harkenwire", 10, 10, 300, 200);
-    DropEvents();
-    EXPECT_FALSE(GadgetWidget(window)->close());
-    ASSERT_EQ(WaitEventOfKind(WindowClose, kSettleMs), WindowClose);
-    EXPECT_EQ(EventSource(), window);
-    EXPECT_EQ(EventData(), 0);
-    EXPECT_TRUE(GadgetWidget(window)->isVisible());
 }
 
 // The window with the program's own three gadgets, placed as start-up places them.

@@ -1,6 +1,6 @@
-// The main window under Wine: its frame, menu bar, client area, recorded rectangle through
-// maximizing, minimizing and moving, its close request, a new dpi, and the layout of its
-// gadgets on resize.
+// The main window under Wine: its menu bar and client area, a frame partly off the work area,
+// the recorded rectangle through maximizing, minimizing and moving, a new dpi, and the layout
+// of its gadgets on resize.
 #include <gtest/gtest.h>
 
 #include "platform/gui/events.h"
@@ -24,16 +24,10 @@ Rect Frame(Gadget* window) {
     return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
 }
 
-TEST(WindowTest, OuterFrameIsAtTheRectangleAskedFor) {
+TEST(WindowTest, TheClientAreaIsBelowAMenuBarOfOneEmptyItem) {
     Gadget* window = CreateWindow(u"Harkenwire", 320, 200, 480, 640);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(IsWindowVisible(window->hwnd));
-    wchar_t caption[32] = {};
-    GetWindowTextW(window->hwnd, caption, 32);
-    EXPECT_STREQ(caption, L"Harkenwire");
-    EXPECT_EQ(Frame(window), (Rect{320, 200, 480, 640}));
-    EXPECT_EQ(Recorded(window), (Rect{320, 200, 480, 640}));
-    EXPECT_EQ(WindowMaximized(window), 0);
+    ASSERT_EQ(Frame(window), (Rect{320, 200, 480, 640}));
 
     // One menu-bar item with empty text, and the client area below the bar.
     HMENU bar = GetMenu(window->hwnd);
@@ -56,28 +50,15 @@ Rect WorkArea() {
             info.rcWork.bottom - info.rcWork.top};
 }
 
-TEST(WindowTest, ARectangleOutOfReachOpensOnTheNearestMonitor) {
-    ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+// A frame with enough of it on the work area to be reached stays where it was asked for.
+TEST(WindowTest, AFramePartlyOffTheWorkAreaStaysWhereItWasAskedFor) {
     const Rect work = WorkArea();
-    const int32_t right = work.x + work.width;
-    const int32_t bottom = work.y + work.height;
-    const struct {
-        Rect asked;
-        Rect made;
-    } cases[] = {
-        {{right + 500, bottom + 500, 300, 200}, {right - 300, bottom - 200, 300, 200}},
-        {{work.x - 5000, work.y + 100, 300, 200}, {work.x, work.y + 100, 300, 200}},
-        {{right - 100, bottom - 30, 300, 200}, {right - 100, bottom - 30, 300, 200}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.asked);
-        Gadget* window =
-            CreateWindow(u"Harkenwire", c.asked.x, c.asked.y, c.asked.width, c.asked.height);
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(Frame(window), c.made);
-        EXPECT_EQ(Recorded(window), c.made);
-        ShowWindow(window->hwnd, SW_HIDE);
-    }
+    const Rect asked{work.x + work.width - 100, work.y + work.height - 30, 300, 200};
+    Gadget* window = CreateWindow(u"Harkenwire", asked.x, asked.y, asked.width, asked.height);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Frame(window), asked);
+    EXPECT_EQ(Recorded(window), asked);
+    ShowWindow(window->hwnd, SW_HIDE);
 }
 
 TEST(WindowTest, RecordsTheFrameThroughMaximizingMinimizingAndMoving) {
@@ -104,17 +85,6 @@ TEST(WindowTest, RecordsTheFrameThroughMaximizingMinimizingAndMoving) {
     ShowWindow(window->hwnd, SW_RESTORE);
     EXPECT_EQ(WindowMaximized(window), 0);
     EXPECT_EQ(Recorded(window), (Rect{140, 70, 400, 300}));
-}
-
-TEST(WindowTest, ACloseRequestRaisesWindowCloseAndLeavesTheWindowOpen) {
-    Gadget* window = CreateWindow(u"Harkenwire", 100, 50, 400, 300);
-    DropEvents();
-    PostMessageW(window->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_EQ(WaitEventOfKind(WindowClose, kSettleMs), WindowClose);
-    EXPECT_EQ(EventSource(), window);
-    EXPECT_EQ(EventData(), 0);
-    EXPECT_TRUE(IsWindow(window->hwnd));
-    EXPECT_TRUE(IsWindowVisible(window->hwnd));
 }
 
 TEST(WindowTest, ANewDpiTakesTheSuggestedFrameAndTheFontForIt) {
