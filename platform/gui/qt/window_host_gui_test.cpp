@@ -13,6 +13,7 @@
 #include "platform/gui/qt/testing/qt_access.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/rect.h"
+#include "platform/gui/testing/window_drive.h"
 
 namespace {
 
@@ -22,28 +23,18 @@ Rect Recorded(Gadget* window) {
     return {WindowX(window), WindowY(window), WindowWidth(window), WindowHeight(window)};
 }
 
-Rect Frame(Gadget* window) {
-    const QRect frame = GadgetWidget(window)->windowHandle()->frameGeometry();
-    return {frame.x(), frame.y(), frame.width(), frame.height()};
-}
-
-Rect AvailableScreen() {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    return {screen.x(), screen.y(), screen.width(), screen.height()};
-}
-
 // Waits, with a deadline, until the window's frame is at the given rectangle and the window
 // has seen it happen.
 bool FrameBecomes(Gadget* window, const Rect& wanted) {
-    return QTest::qWaitFor([&] { return Frame(window) == wanted && Recorded(window) == wanted; },
-                           kSettleMs);
+    return QTest::qWaitFor(
+        [&] { return WindowFrame(window) == wanted && Recorded(window) == wanted; }, kSettleMs);
 }
 
 TEST(WindowTest, TheClientAreaIsBelowAMenuBarWhoseOneItemDoesNothing) {
     Gadget* window = CreateWindow(u"Harkenwire", 320, 200, 480, 640);
     ASSERT_NE(window, nullptr);
     QWidget* widget = GadgetWidget(window);
-    ASSERT_TRUE(FrameBecomes(window, {320, 200, 480, 640})) << Frame(window);
+    ASSERT_TRUE(FrameBecomes(window, {320, 200, 480, 640})) << WindowFrame(window);
 
     // The client area is what is left inside the frame and below the menu bar.
     const QMargins frame = widget->windowHandle()->frameMargins();
@@ -72,7 +63,7 @@ TEST(WindowTest, TheClientAreaIsBelowAMenuBarWhoseOneItemDoesNothing) {
 TEST(WindowTest, RecordsTheRectangleAskedForWhereverTheSystemPutTheWindow) {
     // Qt's offscreen platform shifts frames that would start left of or above the screen. Each
     // has enough of it on the screen to be reached, so it is made where it was asked for.
-    const Rect screen = AvailableScreen();
+    const Rect screen = ScreenWorkArea();
     const Rect cases[] = {{screen.x - 700, screen.y - 30, 800, 600},
                           {0, 0, 480, 640},
                           {screen.x + screen.width - 100, screen.y + screen.height - 30, 300, 200}};
@@ -94,7 +85,7 @@ TEST(WindowTest, ARectangleBeyondTheWindowSystemsRangeIsBroughtIntoIt) {
         {{100, 50, kHuge, kHuge}, {100, 50, screen.width(), screen.height()}},
         // Brought to -32,767 and 32,767, which is on no screen: then onto the screen.
         {{-kHuge, kHuge, 300, 200},
-         {AvailableScreen().x, AvailableScreen().y + AvailableScreen().height - 200, 300, 200}},
+         {ScreenWorkArea().x, ScreenWorkArea().y + ScreenWorkArea().height - 200, 300, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.asked);
@@ -109,12 +100,12 @@ TEST(WindowTest, ARectangleBeyondTheWindowSystemsRangeIsBroughtIntoIt) {
 
 // Qt brings a window that would have less than 100 pixels on the screen wholly onto it.
 TEST(WindowTest, AWindowAlmostOffTheScreenIsBroughtWhollyOntoIt) {
-    const Rect screen = AvailableScreen();
+    const Rect screen = ScreenWorkArea();
     const int32_t right = screen.x + screen.width;
     const Rect made{right - 300, screen.y + 10, 300, 200};
     Gadget* window = CreateWindow(u"Harkenwire", right - 99, screen.y + 10, 300, 200);
     EXPECT_EQ(Recorded(window), made);
-    EXPECT_TRUE(FrameBecomes(window, made)) << Frame(window);
+    EXPECT_TRUE(FrameBecomes(window, made)) << WindowFrame(window);
     GadgetWidget(window)->hide();
 }
 
@@ -136,14 +127,14 @@ TEST(WindowTest, RecordedRectangleFollowsMovesResizesAndMaximizingButNotMinimizi
     // maximized one.
     MaximizeWindow(window);
     EXPECT_EQ(WindowMaximized(window), 1);
-    EXPECT_EQ(Recorded(window), AvailableScreen());
-    EXPECT_EQ(ClientWidth(window), AvailableScreen().width - m.left() - m.right());
+    EXPECT_EQ(Recorded(window), ScreenWorkArea());
+    EXPECT_EQ(ClientWidth(window), ScreenWorkArea().width - m.left() - m.right());
 
     // Minimized: nothing new is recorded, and the window no longer counts as maximized.
     widget->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->isMinimized(); }, kSettleMs));
     EXPECT_EQ(WindowMaximized(window), 0);
-    EXPECT_EQ(Recorded(window), AvailableScreen());
+    EXPECT_EQ(Recorded(window), ScreenWorkArea());
 
     widget->showNormal();
     ASSERT_TRUE(FrameBecomes(window, {130, 70, 500, 350}));

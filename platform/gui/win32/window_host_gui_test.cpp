@@ -8,6 +8,7 @@
 #include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/rect.h"
+#include "platform/gui/testing/window_drive.h"
 #include "platform/gui/win32/gadget.h"
 
 namespace {
@@ -18,16 +19,10 @@ Rect Recorded(Gadget* window) {
     return {WindowX(window), WindowY(window), WindowWidth(window), WindowHeight(window)};
 }
 
-Rect Frame(Gadget* window) {
-    RECT frame{};
-    GetWindowRect(window->hwnd, &frame);
-    return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
-}
-
 TEST(WindowTest, TheClientAreaIsBelowAMenuBarOfOneEmptyItem) {
     Gadget* window = CreateWindow(u"Harkenwire", 320, 200, 480, 640);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(Frame(window), (Rect{320, 200, 480, 640}));
+    ASSERT_EQ(WindowFrame(window), (Rect{320, 200, 480, 640}));
 
     // One menu-bar item with empty text, and the client area below the bar.
     HMENU bar = GetMenu(window->hwnd);
@@ -41,22 +36,13 @@ TEST(WindowTest, TheClientAreaIsBelowAMenuBarOfOneEmptyItem) {
     EXPECT_EQ(outer.bottom - outer.top, 640);
 }
 
-// The primary monitor's work area.
-Rect WorkArea() {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
-    return {info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
-            info.rcWork.bottom - info.rcWork.top};
-}
-
 // A frame with enough of it on the work area to be reached stays where it was asked for.
 TEST(WindowTest, AFramePartlyOffTheWorkAreaStaysWhereItWasAskedFor) {
-    const Rect work = WorkArea();
+    const Rect work = ScreenWorkArea();
     const Rect asked{work.x + work.width - 100, work.y + work.height - 30, 300, 200};
     Gadget* window = CreateWindow(u"Harkenwire", asked.x, asked.y, asked.width, asked.height);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(Frame(window), asked);
+    EXPECT_EQ(WindowFrame(window), asked);
     EXPECT_EQ(Recorded(window), asked);
     ShowWindow(window->hwnd, SW_HIDE);
 }
@@ -72,7 +58,7 @@ TEST(WindowTest, RecordsTheFrameThroughMaximizingMinimizingAndMoving) {
     EXPECT_EQ(WindowMaximized(window), 1);
     EXPECT_GT(ClientWidth(window), clientWidth);
     // A maximized window records the maximized frame, as the system reports it.
-    EXPECT_EQ(Recorded(window), Frame(window));
+    EXPECT_EQ(Recorded(window), WindowFrame(window));
     const Rect maximized = Recorded(window);
 
     // Minimizing records nothing, and a minimized window is not maximized.
@@ -93,7 +79,7 @@ TEST(WindowTest, ANewDpiTakesTheSuggestedFrameAndTheFontForIt) {
     RECT suggested{200, 100, 800, 550};
     SendMessageW(window->hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144),
                  reinterpret_cast<LPARAM>(&suggested));
-    EXPECT_EQ(Frame(window), (Rect{200, 100, 600, 450}));
+    EXPECT_EQ(WindowFrame(window), (Rect{200, 100, 600, 450}));
     EXPECT_EQ(Recorded(window), (Rect{200, 100, 600, 450}));
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(button->hwnd, WM_GETFONT, 0, 0)),
               MessageFont(GetDpiForWindow(window->hwnd)));
