@@ -7,32 +7,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "platform/line_scan.h"
-#include "platform/replacement_name.h"
+#include "platform/file_system.h"
+
+struct SystemFile {
+    std::FILE* file;
+};
+
+void SystemFileCloser::operator()(SystemFile* file) const {
+    std::fclose(file->file);
+    delete file;
+}
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 struct FolderCloser {
     void operator()(DIR* folder) const { closedir(folder); }
 };
-
-// How many bytes a reading stream takes from the file at a time.
-constexpr size_t kReadChunk = 4096;
-
-// How many names a replacement tries before it gives up on finding an unused one.
-constexpr int kReplacementNameAttempts = 100;
 
 // Returns the bytes the system is given for path: low bytes, every "\" turned into "/".
 std::string SystemPath(const Text& path) {
@@ -53,34 +48,17 @@ void SyncFolderOf(const std::string& path) {
     close(descriptor);
 }
 
-// Removes the replacements of target left behind by processes that no longer run: a kill or a
-// power cut between creating one and renaming it leaves it there, and nothing else would ever
-// remove it. Those of running processes, this one's included, may still be in use.
-void RemoveStaleReplacements(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos
-                                   ? std::string(".")
-                                   : target.substr(0, std::max<size_t>(slash, 1));
-    const Text base = Latin1Text(slash == std::string::npos ? target : target.substr(slash + 1));
-    const std::unique_ptr<DIR, FolderCloser> listing(opendir(folder.c_str()));
-    if (!listing) return;
-    while (const dirent* entry = readdir(listing.get())) {
-        int32_t process = 0;
-        if (!IsReplacementName(Latin1Text(entry->d_name), base, process)) continue;
-        if (process == getpid() || kill(process, 0) == 0 || errno != ESRCH) continue;
-        unlinkat(dirfd(listing.get()), entry->d_name, 0);
+// Wraps an open descriptor as a stream of the given mode; closes it on failure.
+SystemFileHandle WrapDescriptor(int descriptor, const char* mode) {
+    std::FILE* file = fdopen(descriptor, mode);
+    if (file == nullptr) {
+        close(descriptor);
+        return nullptr;
     }
+    return SystemFileHandle(new SystemFile{file});
 }
 
 }  // namespace
-
-struct FileStream {
-    std::unique_ptr<std::FILE, FileCloser> file;
-    std::string unread;     // Reading only: bytes taken from the file and not yet scanned.
-    size_t next = 0;        // Reading only: where in unread the next line starts.
-    std::string target;     // Replacements only: the path that the new content replaces.
-    std::string temporary;  // Replacements only: where the new content is written first.
-};
 
 FileKind FileType(const Text& path) {
     struct stat status {};
@@ -104,92 +82,64 @@ FileStream* OpenRead(const Text& path) {
         close(descriptor);
         return nullptr;
     }
-    std::FILE* file = fdopen(descriptor, "rb");
-    if (file == nullptr) {
-        close(descriptor);
-        return nullptr;
-    }
+    SystemFileHandle file = WrapDescriptor(descriptor, "rb");
+    if (!file) return nullptr;
     auto stream = std::make_unique<FileStream>();
-    stream->file.reset(file);
+    stream->file = std::move(file);
     return stream.release();
 }
 
-Text ReadLine(FileStream* stream) {
-    Text line;
-    for (;;) {
-        if (stream->next == stream->unread.size()) {
-            std::FILE* file = stream->file.get();
-            if (std::ferror(file)) return line;
-            stream->unread.resize(kReadChunk);
-            stream->unread.resize(std::fread(stream->unread.data(), 1, kReadChunk, file));
-            stream->next = 0;
-            if (stream->unread.empty()) return line;  // The end of the file ends the line.
-        }
-        const std::string_view rest = std::string_view(stream->unread).substr(stream->next);
-        const LineScan scan = ScanLine(rest, line, std::numeric_limits<size_t>::max());
-        stream->next += scan.consumed;
-        if (scan.ended) return line;
-    }
+size_t ReadBytes(SystemFile& file, char* bytes, size_t size) {
+    if (std::ferror(file.file)) return 0;
+    return std::fread(bytes, 1, size, file.file);
 }
 
-void CloseFile(FileStream* stream) { std::unique_ptr<FileStream> owned(stream); }
-
-FileStream* OpenReplacement(const Text& path) {
-    if (FileType(path) == FileFolder) return nullptr;
-    // Unique within this process by the counter, between processes by the process id; a name
-    // left behind by a process that died mid-write is skipped.
-    static std::atomic<uint32_t> serial{0};
-    const std::string target = SystemPath(path);
-    RemoveStaleReplacements(target);
-    for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
-        std::string temporary = target + "." + std::to_string(getpid()) + "-" +
-                                std::to_string(serial.fetch_add(1)) + ".tmp";
-        const int descriptor =
-            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        std::FILE* file = fdopen(descriptor, "wb");
-        if (file == nullptr) {
-            close(descriptor);
-            unlink(temporary.c_str());
-            return nullptr;
-        }
-        auto stream = std::make_unique<FileStream>();
-        stream->file.reset(file);
-        stream->target = target;
-        stream->temporary = std::move(temporary);
-        return stream.release();
-    }
-    return nullptr;
+Creation CreateNewFile(const Text& path, SystemFileHandle& file) {
+    const std::string name = SystemPath(path);
+    const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) return errno == EEXIST ? Creation::NameTaken : Creation::Refused;
+    file = WrapDescriptor(descriptor, "wb");
+    if (file) return Creation::Made;
+    unlink(name.c_str());
+    return Creation::Refused;
 }
+
+std::vector<Text> FolderNames(const Text& folder) {
+    std::vector<Text> names;
+    const std::unique_ptr<DIR, FolderCloser> listing(opendir(SystemPath(folder).c_str()));
+    if (!listing) return names;
+    while (const dirent* entry = readdir(listing.get())) names.push_back(Latin1Text(entry->d_name));
+    return names;
+}
+
+void RemoveFile(const Text& path) { unlink(SystemPath(path).c_str()); }
+
+int32_t ThisProcessId() { return getpid(); }
+
+bool ProcessEnded(int32_t process) { return kill(process, 0) != 0 && errno == ESRCH; }
 
 bool WriteLine(FileStream* stream, const Text& line) {
     std::string bytes = Latin1Bytes(line);
     bytes += "\r\n";
-    std::FILE* file = stream->file.get();
+    std::FILE* file = stream->file->file;
     const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
     return written == bytes.size() && !std::ferror(file);
 }
 
 bool CommitReplacement(FileStream* stream) {
     std::unique_ptr<FileStream> owned(stream);
-    std::FILE* file = owned->file.release();
+    const std::unique_ptr<SystemFile> held(owned->file.release());
+    std::FILE* file = held->file;
     bool whole = !std::ferror(file);
     whole = std::fflush(file) == 0 && whole;
     whole = whole && fsync(fileno(file)) == 0;
     whole = std::fclose(file) == 0 && whole;
-    if (!whole || std::rename(owned->temporary.c_str(), owned->target.c_str()) != 0) {
-        unlink(owned->temporary.c_str());
+    const std::string temporary = SystemPath(owned->temporary);
+    const std::string target = SystemPath(owned->target);
+    if (!whole || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        unlink(temporary.c_str());
         return false;
     }
-    SyncFolderOf(owned->target);
+    SyncFolderOf(target);
     return true;
-}
-
-void AbandonReplacement(FileStream* stream) {
-    std::unique_ptr<FileStream> owned(stream);
-    owned->file.reset();
-    unlink(owned->temporary.c_str());
 }

@@ -10,9 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/socket.h"
-#include "platform/testing/listening_socket.h"
-#include "platform/testing/socket_client.h"
+#include "platform/testing/idle_reader.h"
 #include "platform/testing/wait_until.h"
 #include "platform/thread.h"
 
@@ -37,31 +35,8 @@ void ReportAtExit() { Report("[atexit handler]"); }
 
 void* EndFromThread(void*) { EndProcess(); }
 
-// The accepted end of a connection whose peer never sends, read by a thread of its own.
-Socket* idleConnection = nullptr;
-
-// Reports whether the idle connection's socket is still the system's.
-void ReportIdleConnection() {
-    Report(SocketLocalPort(idleConnection) != 0 ? "[connection open]" : "[connection closed]");
-}
-
-void* ReceiveForever(void* socket) {
-    char byte = 0;
-    ReceiveSocket(static_cast<Socket*>(socket), &byte, 1);
-    Report("[reader woke]");
-    return nullptr;
-}
-
-// Opens a connection over loopback whose accepted end a thread is left reading from; false
-// when it cannot.
-bool LeaveAReaderWaiting() {
-    Socket* listener = ListeningSocket(0);
-    if (listener == nullptr) return false;
-    static LoopbackClient* const client = new LoopbackClient(SocketLocalPort(listener));
-    idleConnection = AcceptWithin(listener, 10'000);
-    return client->Connected() && idleConnection != nullptr &&
-           CreateThread(ReceiveForever, idleConnection) != nullptr;
-}
+// Reports whether the idle connection's socket (idle_reader.h) is still the system's.
+void ReportIdleConnection() { Report(IdleConnectionState()); }
 
 void* ReturnAtOnce(void*) { return nullptr; }
 
@@ -94,7 +69,7 @@ int RunEndInChild(Caller caller, std::string& report) {
         if (caller == Caller::ReaderWaiting) {
             InitProcess();
             AtProcessEnd(ReportIdleConnection);
-            if (!LeaveAReaderWaiting()) Report("[no connection]");
+            if (!LeaveAReaderWaiting(Report)) Report("[no connection]");
             EndProcess();
         }
         if (caller == Caller::ThreadsEnding) {

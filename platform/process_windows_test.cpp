@@ -11,9 +11,7 @@
 #include <string>
 
 #include "platform/process.h"
-#include "platform/socket.h"
-#include "platform/testing/listening_socket.h"
-#include "platform/testing/socket_client.h"
+#include "platform/testing/idle_reader.h"
 #include "platform/thread.h"
 
 namespace {
@@ -43,31 +41,8 @@ void ReportSockets() {
     if (probe != INVALID_SOCKET) closesocket(probe);
 }
 
-// The accepted end of a connection whose peer never sends, read by a thread of its own.
-Socket* idleConnection = nullptr;
-
-// Reports whether the idle connection's socket is still the system's.
-void ReportIdleConnection() {
-    Report(SocketLocalPort(idleConnection) != 0 ? "[connection open]" : "[connection closed]");
-}
-
-void* ReceiveForever(void* socket) {
-    char byte = 0;
-    ReceiveSocket(static_cast<Socket*>(socket), &byte, 1);
-    Report("[reader woke]");
-    return nullptr;
-}
-
-// Opens a connection over loopback whose accepted end a thread is left reading from; false
-// when it cannot.
-bool LeaveAReaderWaiting() {
-    Socket* listener = ListeningSocket(0);
-    if (listener == nullptr) return false;
-    static LoopbackClient* const client = new LoopbackClient(SocketLocalPort(listener));
-    idleConnection = AcceptWithin(listener, 10'000);
-    return client->Connected() && idleConnection != nullptr &&
-           CreateThread(ReceiveForever, idleConnection) != nullptr;
-}
+// Reports whether the idle connection's socket (idle_reader.h) is still the system's.
+void ReportIdleConnection() { Report(IdleConnectionState()); }
 
 void* EndFromThread(void*) { EndProcess(); }
 
@@ -97,7 +72,7 @@ void RunAsChild(const std::string& caller) {
         ReportSockets();
         InitProcess();
         ReportSockets();
-        if (!LeaveAReaderWaiting()) Report("[no connection]");
+        if (!LeaveAReaderWaiting(Report)) Report("[no connection]");
         EndProcess();
     }
     if (caller == "busy") {

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+Text ReplacementName(const Text& path, int32_t process, uint32_t serial) {
+    return path + u"." + IntText(process) + u"-" + Latin1Text(std::to_string(serial)) + u".tmp";
+}
+
 bool IsReplacementName(const Text& name, const Text& base, int32_t& process) {
     constexpr std::u16string_view kSuffix = u".tmp";
     if (name.size() <= base.size() + 1 + kSuffix.size() || !name.starts_with(base) ||

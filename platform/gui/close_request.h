@@ -17,6 +17,6 @@
 // Starts taking the system's requests to end the program as close requests of window (the
 // main window). Main thread, once, after the window is made. Returns false, and the requests
 // keep the system's default effect (ending the process at once; on Linux with status 128 plus
-// the signal's number), when they cannot be taken: window is null, they are taken already, or
-// the system gives no pipe or thread.
+// the signal's number), when they cannot be taken: window is null or no window, they are taken
+// already, or the system gives no pipe or thread.
 bool TakeCloseRequests(Gadget* window);

@@ -4,31 +4,47 @@
 #include "platform/gui/text_area_view.h"
 #include "view/view_model.h"
 
+TextAreaView::TextAreaView(int32_t style)
+    : model_(kTextAreaLimit, (style & TextAreaWordWrap) != 0, (style & TextAreaReadOnly) != 0) {}
+
+void TextAreaView::Flush() {
+    if (!model_.appended) return;
+    Measure();
+    FlushAppends(model_);
+    Apply(kAfterAppends);
+}
+
+void TextAreaView::CatchUp() {
+    Flush();
+    Apply();
+}
+
 void AddText(Gadget* textArea, std::u16string_view text) {
-    if (view::ViewModel* model = TextAreaModel(textArea)) view::Append(*model, text);
+    if (TextAreaView* view = ViewOfTextArea(textArea)) view::Append(view->HeldModel(), text);
 }
 
 void ReplaceText(Gadget* textArea, int32_t position, int32_t length, const Text& text,
                  int32_t units) {
-    view::ViewModel* model = TextAreaModel(textArea);
-    if (!model || units != 1) return;
-    CatchUpTextArea(textArea);
-    view::Replace(*model, position, length, text);
-    CatchUpTextArea(textArea);
+    TextAreaView* view = ViewOfTextArea(textArea);
+    if (!view || units != 1) return;
+    view->CatchUp();
+    view::Replace(view->HeldModel(), position, length, text);
+    view->CatchUp();
 }
 
 void CopyTextSelection(Gadget* textArea) {
-    view::ViewModel* model = TextAreaModel(textArea);
-    if (!model) return;
-    CatchUpTextArea(textArea);
-    view::CopySelection(*model);
-    CatchUpTextArea(textArea);
-    GiveTextAreaFocus(textArea);
+    TextAreaView* view = ViewOfTextArea(textArea);
+    if (!view) return;
+    view->CatchUp();
+    view::CopySelection(view->HeldModel());
+    view->CatchUp();
+    view->TakeFocus();
 }
 
 Text TextAreaText(Gadget* textArea) {
-    view::ViewModel* model = TextAreaModel(textArea);
-    if (!model) return Text();
-    CatchUpTextArea(textArea);
-    return view::TextOf(*model, 0, view::Length(*model));
+    TextAreaView* view = ViewOfTextArea(textArea);
+    if (!view) return Text();
+    view->CatchUp();
+    const view::ViewModel& model = view->HeldModel();
+    return view::TextOf(model, 0, view::Length(model));
 }

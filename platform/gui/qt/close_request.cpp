@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/gui/events.h"
+#include "platform/gui/qt/gadget.h"
 #include "platform/gui/raise_event.h"
 #include "platform/thread.h"
 
@@ -63,7 +64,8 @@ void* ReadRequests(void* argument) {
 }  // namespace
 
 bool TakeCloseRequests(Gadget* window) {
-    if (window == nullptr || requestWriteEnd != -1) return false;
+    if (window == nullptr || window->kind != GadgetKind::Window || requestWriteEnd != -1)
+        return false;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
     fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);

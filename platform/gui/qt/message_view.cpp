@@ -163,11 +163,11 @@ class QtSurface final : public view::Surface {
 
 }  // namespace
 
-MessageView::MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* parent)
-    : QAbstractScrollArea(parent), gadget_(gadget), model_(kTextAreaLimit, wordWrap, readOnly) {
+MessageView::MessageView(Gadget* gadget, int32_t style, QWidget* parent)
+    : QAbstractScrollArea(parent), TextAreaView(style), gadget_(gadget) {
     InstallMessageViewAccessibility();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(wordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(model_.wordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     viewport()->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -197,17 +197,7 @@ view::ViewModel& MessageView::Model() {
     return model_;
 }
 
-void MessageView::Flush() {
-    if (!model_.appended) return;
-    Measure();
-    FlushAppends(model_);
-    Apply(kBarMayWait);
-}
-
-void MessageView::CatchUp() {
-    Flush();
-    Apply();
-}
+void MessageView::TakeFocus() { setFocus(Qt::OtherFocusReason); }
 
 QString MessageView::TextRange(qsizetype from, qsizetype to) const {
     return ToQ(TextOf(model_, from, to));

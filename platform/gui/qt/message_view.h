@@ -21,27 +21,22 @@
 #include <string_view>
 
 #include "platform/gui/qt/view_announcement.h"
+#include "platform/gui/text_area_view.h"
 #include "view/view_announcer.h"
 #include "view/view_model.h"
 #include "view/view_units.h"
 
 struct Gadget;
 
-class MessageView : public QAbstractScrollArea {
+class MessageView : public QAbstractScrollArea, public TextAreaView {
     Q_OBJECT
 
   public:
-    MessageView(Gadget* gadget, bool wordWrap, bool readOnly, QWidget* parent);
+    // style as CreateTextArea takes it (gadgets.h).
+    MessageView(Gadget* gadget, int32_t style, QWidget* parent);
     ~MessageView() override;
 
-    // The model as it stands; appends go straight into it.
-    view::ViewModel& HeldModel() { return model_; }
-
-    // Puts the caret at the end with nothing selected after appends, and keeps the view at the
-    // end, or where the user scrolled to; schedules one repaint.
-    void Flush();
-    // Flush(), and whatever else the model asks for is applied.
-    void CatchUp();
+    void TakeFocus() override;
 
     // Offsets below count from the oldest character held (0), line breaks one each.
     qsizetype Length() const { return model_.store.Length(); }
@@ -102,11 +97,11 @@ class MessageView : public QAbstractScrollArea {
 
   private:
     // Measures the font at the viewport's pixel ratio for the model, unless it is measured.
-    void Measure();
+    void Measure() override;
     // Applies what the model asked for. After appends and paints, which the user did not ask
     // for, the scroll bar may wait for the next notice to assistive technology.
     static constexpr bool kBarMayWait = true;
-    void Apply(bool barMayWait = false);
+    void Apply(bool barMayWait = false) override;
     void UpdateScrollBars();
     void BarAction(view::Bar bar, int action);
     void Press(QMouseEvent* event, bool doubleClick);
@@ -115,7 +110,6 @@ class MessageView : public QAbstractScrollArea {
     void AnnounceLines();
 
     Gadget* gadget_;
-    view::ViewModel model_;
 
     // The font as measured: glyphs drawn at the model's x, each character's glyph in the raw
     // font, or 0 for a character that another font draws.

@@ -5,15 +5,6 @@
 #include "platform/gui/qt/message_view.h"
 #include "platform/gui/text_area_view.h"
 
-namespace {
-
-MessageView* AsView(Gadget* gadget) {
-    if (!gadget || gadget->kind != GadgetKind::TextArea) return nullptr;
-    return static_cast<MessageView*>(gadget->widget);
-}
-
-}  // namespace
-
 Gadget* CreateTextArea(int32_t x, int32_t y, int32_t width, int32_t height, Gadget* parent,
                        int32_t style) {
     QWidget* area = ClientArea(parent);
@@ -22,8 +13,7 @@ Gadget* CreateTextArea(int32_t x, int32_t y, int32_t width, int32_t height, Gadg
     gadget->kind = GadgetKind::TextArea;
     gadget->parent = parent;
     // Owned by its parent widget.
-    auto* view = new MessageView(gadget.get(), (style & TextAreaWordWrap) != 0,
-                                 (style & TextAreaReadOnly) != 0, area);
+    auto* view = new MessageView(gadget.get(), style, area);
     view->setAccessibleName(QStringLiteral("Messages"));
     // Tab is swallowed like every other key that would change text; this is the way out.
     view->setAccessibleDescription(QString::fromUtf16(kTextAreaDescription));
@@ -33,15 +23,7 @@ Gadget* CreateTextArea(int32_t x, int32_t y, int32_t width, int32_t height, Gadg
     return KeepGadget(std::move(gadget));
 }
 
-view::ViewModel* TextAreaModel(Gadget* textArea) {
-    MessageView* view = AsView(textArea);
-    return view ? &view->HeldModel() : nullptr;
-}
-
-void CatchUpTextArea(Gadget* textArea) {
-    if (MessageView* view = AsView(textArea)) view->CatchUp();
-}
-
-void GiveTextAreaFocus(Gadget* textArea) {
-    if (MessageView* view = AsView(textArea)) view->setFocus(Qt::OtherFocusReason);
+TextAreaView* ViewOfTextArea(Gadget* textArea) {
+    if (!textArea || textArea->kind != GadgetKind::TextArea) return nullptr;
+    return static_cast<MessageView*>(textArea->widget);
 }

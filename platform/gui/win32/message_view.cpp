@@ -115,8 +115,7 @@ bool RegisterMessageViewClass() {
 
 MessageView::MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int32_t width,
                          int32_t height, int32_t style)
-    : gadget_(gadget),
-      model_(kTextAreaLimit, (style & TextAreaWordWrap) != 0, (style & TextAreaReadOnly) != 0) {
+    : TextAreaView(style), gadget_(gadget) {
     const DWORD bars = model_.wordWrap ? WS_VSCROLL : WS_VSCROLL | WS_HSCROLL;
     HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, kViewClass, L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | bars, x, y, std::max(width, 0),
@@ -125,17 +124,7 @@ MessageView::MessageView(Gadget* gadget, HWND parent, int32_t x, int32_t y, int3
     if (hwnd_) Measure();
 }
 
-void MessageView::Flush() {
-    if (!model_.appended) return;
-    Measure();
-    FlushAppends(model_);
-    Apply();
-}
-
-void MessageView::CatchUp() {
-    Flush();
-    Apply();
-}
+void MessageView::TakeFocus() { SetFocus(hwnd_); }
 
 void MessageView::Select(int64_t anchor, int64_t caret) {
     Flush();
@@ -175,7 +164,7 @@ void MessageView::Measure() {
     Apply();
 }
 
-void MessageView::Apply() {
+void MessageView::Apply(bool /*afterAppends*/) {
     view::ViewRequests requests = TakeRequests(model_);
     if (requests.scrollBar) UpdateScrollBar();
     if (requests.repaint) InvalidateRect(hwnd_, nullptr, FALSE);

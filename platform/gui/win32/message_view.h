@@ -14,13 +14,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/gui/text_area_view.h"
 #include "platform/gui/win32/view_automation.h"
 #include "platform/gui/win32/windows_api.h"
 #include "view/view_model.h"
 
 struct Gadget;
 
-class MessageView {
+class MessageView : public TextAreaView {
   public:
     // Makes the view's window as a child of parent at x, y, width, height; style as
     // CreateTextArea takes it (gadgets.h). Without word wrap it has a horizontal scroll bar.
@@ -29,14 +30,7 @@ class MessageView {
 
     HWND Window() const { return hwnd_; }
 
-    // The model as it stands; appends go straight into it.
-    view::ViewModel& HeldModel() { return model_; }
-
-    // Puts the caret at the end with nothing selected after appends, and keeps the view at the
-    // end, or where the user scrolled to; schedules one repaint.
-    void Flush();
-    // Flush(), and whatever else the model asks for is applied.
-    void CatchUp();
+    void TakeFocus() override;
 
     // Offsets count from the oldest character held (0), line breaks one each. Selects from
     // anchor to caret, as the keyboard would; the selected characters.
@@ -50,15 +44,15 @@ class MessageView {
     // The view's window procedure.
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Applies what the model asks for after a change made to it from outside (by assistive
-    // technology).
-    void Apply();
+    // Applies what the model asks for, all of it at once, after appends too: also after a change
+    // made to the model from outside (by assistive technology).
+    void Apply(bool afterAppends = false) override;
 
     // What UI Automation's clients see of the view.
     ViewAutomation& Automation() { return automation_; }
 
   private:
-    void Measure();
+    void Measure() override;
     void UpdateScrollBar();
     void PlaceCaret();
     void Paint(HDC dc);
@@ -68,7 +62,6 @@ class MessageView {
 
     Gadget* gadget_;
     HWND hwnd_ = nullptr;
-    view::ViewModel model_;
     bool focused_ = false;
     bool measured_ = false;
     UINT dpi_ = 0;

@@ -5,15 +5,6 @@
 #include "platform/gui/win32/gadget.h"
 #include "platform/gui/win32/message_view.h"
 
-namespace {
-
-MessageView* AsView(Gadget* gadget) {
-    if (!gadget || gadget->kind != GadgetKind::TextArea) return nullptr;
-    return gadget->view;
-}
-
-}  // namespace
-
 Gadget* CreateTextArea(int32_t x, int32_t y, int32_t width, int32_t height, Gadget* parent,
                        int32_t style) {
     if (!parent || parent->kind != GadgetKind::Window || !RegisterMessageViewClass()) {
@@ -33,15 +24,7 @@ Gadget* CreateTextArea(int32_t x, int32_t y, int32_t width, int32_t height, Gadg
     return kept;
 }
 
-view::ViewModel* TextAreaModel(Gadget* textArea) {
-    MessageView* view = AsView(textArea);
-    return view ? &view->HeldModel() : nullptr;
-}
-
-void CatchUpTextArea(Gadget* textArea) {
-    if (MessageView* view = AsView(textArea)) view->CatchUp();
-}
-
-void GiveTextAreaFocus(Gadget* textArea) {
-    if (MessageView* view = AsView(textArea)) SetFocus(view->Window());
+TextAreaView* ViewOfTextArea(Gadget* textArea) {
+    if (!textArea || textArea->kind != GadgetKind::TextArea) return nullptr;
+    return textArea->view;
 }

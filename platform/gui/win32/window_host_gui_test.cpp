@@ -1,6 +1,6 @@
-// The main window under Wine: its frame, menu bar, client area, recorded rectangle through
-// maximizing, minimizing and moving, its close request, a new dpi, and the layout of its
-// gadgets on resize.
+// The main window under Wine: its menu bar and client area, a frame partly off the work area,
+// the recorded rectangle through maximizing, minimizing and moving, a new dpi, and the layout
+// of its gadgets on resize.
 #include <gtest/gtest.h>
 
 #include "platform/gui/events.h"
@@ -8,6 +8,7 @@
 #include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/rect.h"
+#include "platform/gui/testing/window_drive.h"
 #include "platform/gui/win32/gadget.h"
 
 namespace {
@@ -18,22 +19,10 @@ Rect Recorded(Gadget* window) {
     return {WindowX(window), WindowY(window), WindowWidth(window), WindowHeight(window)};
 }
 
-Rect Frame(Gadget* window) {
-    RECT frame{};
-    GetWindowRect(window->hwnd, &frame);
-    return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
-}
-
-TEST(WindowTest, OuterFrameIsAtTheRectangleAskedFor) {
+TEST(WindowTest, TheClientAreaIsBelowAMenuBarOfOneEmptyItem) {
     Gadget* window = CreateWindow(u"Harkenwire", 320, 200, 480, 640);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(IsWindowVisible(window->hwnd));
-    wchar_t caption[32] = {};
-    GetWindowTextW(window->hwnd, caption, 32);
-    EXPECT_STREQ(caption, L"Harkenwire");
-    EXPECT_EQ(Frame(window), (Rect{320, 200, 480, 640}));
-    EXPECT_EQ(Recorded(window), (Rect{320, 200, 480, 640}));
-    EXPECT_EQ(WindowMaximized(window), 0);
+    ASSERT_EQ(WindowFrame(window), (Rect{320, 200, 480, 640}));
 
     // One menu-bar item with empty text, and the client area below the bar.
     HMENU bar = GetMenu(window->hwnd);
@@ -47,37 +36,15 @@ TEST(WindowTest, OuterFrameIsAtTheRectangleAskedFor) {
     EXPECT_EQ(outer.bottom - outer.top, 640);
 }
 
-// The primary monitor's work area.
-Rect WorkArea() {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
-    return {info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
-            info.rcWork.bottom - info.rcWork.top};
-}
-
-TEST(WindowTest, ARectangleOutOfReachOpensOnTheNearestMonitor) {
-    ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
-    const Rect work = WorkArea();
-    const int32_t right = work.x + work.width;
-    const int32_t bottom = work.y + work.height;
-    const struct {
-        Rect asked;
-        Rect made;
-    } cases[] = {
-        {{right + 500, bottom + 500, 300, 200}, {right - 300, bottom - 200, 300, 200}},
-        {{work.x - 5000, work.y + 100, 300, 200}, {work.x, work.y + 100, 300, 200}},
-        {{right - 100, bottom - 30, 300, 200}, {right - 100, bottom - 30, 300, 200}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.asked);
-        Gadget* window =
-            CreateWindow(u"Harkenwire", c.asked.x, c.asked.y, c.asked.width, c.asked.height);
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(Frame(window), c.made);
-        EXPECT_EQ(Recorded(window), c.made);
-        ShowWindow(window->hwnd, SW_HIDE);
-    }
+// A frame with enough of it on the work area to be reached stays where it was asked for.
+TEST(WindowTest, AFramePartlyOffTheWorkAreaStaysWhereItWasAskedFor) {
+    const Rect work = ScreenWorkArea();
+    const Rect asked{work.x + work.width - 100, work.y + work.height - 30, 300, 200};
+    Gadget* window = CreateWindow(u"Harkenwire", asked.x, asked.y, asked.width, asked.height);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowFrame(window), asked);
+    EXPECT_EQ(Recorded(window), asked);
+    ShowWindow(window->hwnd, SW_HIDE);
 }
 
 TEST(WindowTest, RecordsTheFrameThroughMaximizingMinimizingAndMoving) {
@@ -91,7 +58,7 @@ TEST(WindowTest, RecordsTheFrameThroughMaximizingMinimizingAndMoving) {
     EXPECT_EQ(WindowMaximized(window), 1);
     EXPECT_GT(ClientWidth(window), clientWidth);
     // A maximized window records the maximized frame, as the system reports it.
-    EXPECT_EQ(Recorded(window), Frame(window));
+    EXPECT_EQ(Recorded(window), WindowFrame(window));
     const Rect maximized = Recorded(window);
 
     // Minimizing records nothing, and a minimized window is not maximized.
@@ -106,24 +73,13 @@ TEST(WindowTest, RecordsTheFrameThroughMaximizingMinimizingAndMoving) {
     EXPECT_EQ(Recorded(window), (Rect{140, 70, 400, 300}));
 }
 
-TEST(WindowTest, ACloseRequestRaisesWindowCloseAndLeavesTheWindowOpen) {
-    Gadget* window = CreateWindow(u"Harkenwire", 100, 50, 400, 300);
-    DropEvents();
-    PostMessageW(window->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_EQ(WaitEventOfKind(WindowClose, kSettleMs), WindowClose);
-    EXPECT_EQ(EventSource(), window);
-    EXPECT_EQ(EventData(), 0);
-    EXPECT_TRUE(IsWindow(window->hwnd));
-    EXPECT_TRUE(IsWindowVisible(window->hwnd));
-}
-
 TEST(WindowTest, ANewDpiTakesTheSuggestedFrameAndTheFontForIt) {
     Gadget* window = CreateWindow(u"Harkenwire", 100, 50, 400, 300);
     Gadget* button = CreateButton(u"Exit", 0, 0, 100, 40, window);
     RECT suggested{200, 100, 800, 550};
     SendMessageW(window->hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144),
                  reinterpret_cast<LPARAM>(&suggested));
-    EXPECT_EQ(Frame(window), (Rect{200, 100, 600, 450}));
+    EXPECT_EQ(WindowFrame(window), (Rect{200, 100, 600, 450}));
     EXPECT_EQ(Recorded(window), (Rect{200, 100, 600, 450}));
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(button->hwnd, WM_GETFONT, 0, 0)),
               MessageFont(GetDpiForWindow(window->hwnd)));

@@ -1,6 +1,6 @@
-// Taking the console's requests to end the program: once, for a window. (Wine delivers no
-// console Ctrl+C to a program, so what a request does is checked on the session's end, in
-// session_end_gui_test.)
+// Taking the system's requests to end the program, on whichever system is built: once, for a
+// window. What a request then does is the system's own (close_request_host_gui_test on Linux,
+// session_end_gui_test on Windows).
 #include "platform/gui/close_request.h"
 
 #include <gtest/gtest.h>

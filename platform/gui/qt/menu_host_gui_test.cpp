@@ -1,5 +1,5 @@
-// Popup menus: shown at the pointer with the root's entries; a choice raises MenuAction with
-// the entry and its tag; closing without a choice raises nothing.
+// Popup menus as Qt shows them: at the pointer, with the root's entries, which the mouse and the
+// keyboard choose from; Escape closes one without a choice.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -49,7 +49,7 @@ class MenuTest : public testing::Test {
     Gadget* entries_[2] = {};
 };
 
-TEST_F(MenuTest, AChoiceRaisesMenuActionWithTheEntryAndItsTag) {
+TEST_F(MenuTest, TheMenuShowsTheRootsEntriesAndAClickChoosesOne) {
     for (int index : {0, 1}) {
         SCOPED_TRACE(index);
         QStringList shown;

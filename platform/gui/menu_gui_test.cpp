@@ -1,5 +1,5 @@
-// Popup menus: a choice raises MenuAction with the entry's tag; closing without one raises
-// nothing.
+// Popup menus, on whichever system is built: a choice raises MenuAction with the entry and its
+// tag; closing without one raises nothing; only menu entries take entries.
 #include <gtest/gtest.h>
 
 #include "platform/gui/events.h"

@@ -18,10 +18,8 @@ constexpr int kSettleMs = 2000;
 constexpr int kQuietMs = 300;
 
 TEST(CloseRequestTest, FirstSignalIsOneCloseRequestOfTheWindowAndLaterOnesAddNothing) {
-    EXPECT_FALSE(TakeCloseRequests(nullptr));
     Gadget* window = CreateWindow(u"Harkenwire", 10, 10, 300, 200);
     ASSERT_TRUE(TakeCloseRequests(window));
-    EXPECT_FALSE(TakeCloseRequests(window));
     DropEvents();
 
     ASSERT_EQ(kill(getpid(), SIGTERM), 0);

@@ -1,5 +1,5 @@
-// The main window under the offscreen platform: its frame, client area, recorded rectangle,
-// close request, and the layout of its gadgets on resize.
+// The main window under Qt's offscreen platform: its client area and menu bar, the rectangles
+// the platform moves, the recorded rectangle, and the layout of its gadgets on resize.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -13,6 +13,7 @@
 #include "platform/gui/qt/testing/qt_access.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/rect.h"
+#include "platform/gui/testing/window_drive.h"
 
 namespace {
 
@@ -22,32 +23,18 @@ Rect Recorded(Gadget* window) {
     return {WindowX(window), WindowY(window), WindowWidth(window), WindowHeight(window)};
 }
 
-Rect Frame(Gadget* window) {
-    const QRect frame = GadgetWidget(window)->windowHandle()->frameGeometry();
-    return {frame.x(), frame.y(), frame.width(), frame.height()};
-}
-
-Rect AvailableScreen() {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    return {screen.x(), screen.y(), screen.width(), screen.height()};
-}
-
 // Waits, with a deadline, until the window's frame is at the given rectangle and the window
 // has seen it happen.
 bool FrameBecomes(Gadget* window, const Rect& wanted) {
-    return QTest::qWaitFor([&] { return Frame(window) == wanted && Recorded(window) == wanted; },
-                           kSettleMs);
+    return QTest::qWaitFor(
+        [&] { return WindowFrame(window) == wanted && Recorded(window) == wanted; }, kSettleMs);
 }
 
-TEST(WindowTest, OuterFrameIsAtTheRectangleAskedFor) {
+TEST(WindowTest, TheClientAreaIsBelowAMenuBarWhoseOneItemDoesNothing) {
     Gadget* window = CreateWindow(u"Harkenwire", 320, 200, 480, 640);
     ASSERT_NE(window, nullptr);
     QWidget* widget = GadgetWidget(window);
-    EXPECT_TRUE(widget->isVisible());
-    EXPECT_EQ(widget->windowTitle(), QStringLiteral("Harkenwire"));
-    EXPECT_TRUE(FrameBecomes(window, {320, 200, 480, 640})) << Frame(window);
-    EXPECT_EQ(Recorded(window), (Rect{320, 200, 480, 640}));
-    EXPECT_EQ(WindowMaximized(window), 0);
+    ASSERT_TRUE(FrameBecomes(window, {320, 200, 480, 640})) << WindowFrame(window);
 
     // The client area is what is left inside the frame and below the menu bar.
     const QMargins frame = widget->windowHandle()->frameMargins();
@@ -76,7 +63,7 @@ TEST(WindowTest, OuterFrameIsAtTheRectangleAskedFor) {
 TEST(WindowTest, RecordsTheRectangleAskedForWhereverTheSystemPutTheWindow) {
     // Qt's offscreen platform shifts frames that would start left of or above the screen. Each
     // has enough of it on the screen to be reached, so it is made where it was asked for.
-    const Rect screen = AvailableScreen();
+    const Rect screen = ScreenWorkArea();
     const Rect cases[] = {{screen.x - 700, screen.y - 30, 800, 600},
                           {0, 0, 480, 640},
                           {screen.x + screen.width - 100, screen.y + screen.height - 30, 300, 200}};
@@ -98,7 +85,7 @@ TEST(WindowTest, ARectangleBeyondTheWindowSystemsRangeIsBroughtIntoIt) {
         {{100, 50, kHuge, kHuge}, {100, 50, screen.width(), screen.height()}},
         // Brought to -32,767 and 32,767, which is on no screen: then onto the screen.
         {{-kHuge, kHuge, 300, 200},
-         {AvailableScreen().x, AvailableScreen().y + AvailableScreen().height - 200, 300, 200}},
+         {ScreenWorkArea().x, ScreenWorkArea().y + ScreenWorkArea().height - 200, 300, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.asked);
@@ -111,27 +98,15 @@ TEST(WindowTest, ARectangleBeyondTheWindowSystemsRangeIsBroughtIntoIt) {
     }
 }
 
-TEST(WindowTest, ARectangleOutOfReachOpensOnTheNearestScreen) {
-    ASSERT_EQ(QGuiApplication::screens().size(), 1);
-    const Rect screen = AvailableScreen();
+// Qt brings a window that would have less than 100 pixels on the screen wholly onto it.
+TEST(WindowTest, AWindowAlmostOffTheScreenIsBroughtWhollyOntoIt) {
+    const Rect screen = ScreenWorkArea();
     const int32_t right = screen.x + screen.width;
-    const int32_t bottom = screen.y + screen.height;
-    const struct {
-        Rect asked;
-        Rect made;
-    } cases[] = {
-        {{right + 500, bottom + 500, 300, 200}, {right - 300, bottom - 200, 300, 200}},
-        {{screen.x - 5000, screen.y + 100, 300, 200}, {screen.x, screen.y + 100, 300, 200}},
-        {{right - 99, screen.y + 10, 300, 200}, {right - 300, screen.y + 10, 300, 200}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.asked);
-        Gadget* window =
-            CreateWindow(u"Harkenwire", c.asked.x, c.asked.y, c.asked.width, c.asked.height);
-        EXPECT_EQ(Recorded(window), c.made);
-        EXPECT_TRUE(FrameBecomes(window, c.made)) << Frame(window);
-        GadgetWidget(window)->hide();
-    }
+    const Rect made{right - 300, screen.y + 10, 300, 200};
+    Gadget* window = CreateWindow(u"Harkenwire", right - 99, screen.y + 10, 300, 200);
+    EXPECT_EQ(Recorded(window), made);
+    EXPECT_TRUE(FrameBecomes(window, made)) << WindowFrame(window);
+    GadgetWidget(window)->hide();
 }
 
 TEST(WindowTest, RecordedRectangleFollowsMovesResizesAndMaximizingButNotMinimizing) {
@@ -152,29 +127,19 @@ TEST(WindowTest, RecordedRectangleFollowsMovesResizesAndMaximizingButNotMinimizi
     // maximized one.
     MaximizeWindow(window);
     EXPECT_EQ(WindowMaximized(window), 1);
-    EXPECT_EQ(Recorded(window), AvailableScreen());
-    EXPECT_EQ(ClientWidth(window), AvailableScreen().width - m.left() - m.right());
+    EXPECT_EQ(Recorded(window), ScreenWorkArea());
+    EXPECT_EQ(ClientWidth(window), ScreenWorkArea().width - m.left() - m.right());
 
     // Minimized: nothing new is recorded, and the window no longer counts as maximized.
     widget->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->isMinimized(); }, kSettleMs));
     EXPECT_EQ(WindowMaximized(window), 0);
-    EXPECT_EQ(Recorded(window), AvailableScreen());
+    EXPECT_EQ(Recorded(window), ScreenWorkArea());
 
     widget->showNormal();
     ASSERT_TRUE(FrameBecomes(window, {130, 70, 500, 350}));
     EXPECT_EQ(WindowMaximized(window), 0);
     EXPECT_EQ(Recorded(window), (Rect{130, 70, 500, 350}));
-}
-
-TEST(WindowTest, CloseRequestRaisesWindowCloseAndLeavesTheWindowOpen) {
-    Gadget* window = CreateWindow(u"Harkenwire", 10, 10, 300, 200);
-    DropEvents();
-    EXPECT_FALSE(GadgetWidget(window)->close());
-    ASSERT_EQ(WaitEventOfKind(WindowClose, kSettleMs), WindowClose);
-    EXPECT_EQ(EventSource(), window);
-    EXPECT_EQ(EventData(), 0);
-    EXPECT_TRUE(GadgetWidget(window)->isVisible());
 }
 
 // The window with the program's own three gadgets, placed as start-up places them.
