@@ -50,9 +50,13 @@ class MessageView {
     // The view's window procedure.
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Applies what the model asks for after a change made to it from outside (by assistive
-    // technology).
-    void Apply();
+    // Applies what the model asks for, after a change made to it from outside (by assistive
+    // technology) among others. After appends and paints, which the user did not ask for, the
+    // scroll bars may wait for the next notice to assistive technology while a client listens:
+    // the system tells clients of each change of a bar's value, and during a flood one change
+    // per notice carries all there is to tell.
+    static constexpr bool kBarMayWait = true;
+    void Apply(bool barMayWait = false);
 
     // What UI Automation's clients see of the view.
     ViewAutomation& Automation() { return automation_; }
@@ -60,6 +64,8 @@ class MessageView {
   private:
     void Measure();
     void UpdateScrollBar();
+    // The model's notice to assistive technology: the bars catch up, then clients hear.
+    void Notice();
     void PlaceCaret();
     void Paint(HDC dc);
     double Scale() const;
@@ -70,6 +76,7 @@ class MessageView {
     HWND hwnd_ = nullptr;
     view::ViewModel model_;
     bool focused_ = false;
+    bool barDue_ = false;  // the bars wait for the next notice
     bool measured_ = false;
     UINT dpi_ = 0;
     HFONT font_ = nullptr;
