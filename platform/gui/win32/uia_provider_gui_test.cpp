@@ -554,13 +554,13 @@ TEST_F(UiaProviderTest, NewLinesAreAnnouncedWhileTheViewHasTheFocusAndOnlyWhileC
     automation.UseCore(Uia());
 }
 
-// The view's scroll bar as a client reads it: its value (the top row).
-int ScrollBarValue(HWND hwnd) {
+// The view's vertical scroll bar as a client reads it; its value is the top row.
+SCROLLINFO VerticalBar(HWND hwnd) {
     SCROLLINFO bar{};
     bar.cbSize = sizeof(bar);
     bar.fMask = SIF_ALL;
     GetScrollInfo(hwnd, SB_VERT, &bar);
-    return bar.nPos;
+    return bar;
 }
 
 TEST_F(UiaProviderTest, WhileClientsListenTheScrollBarFollowsAFloodOncePerNotice) {
@@ -574,11 +574,11 @@ TEST_F(UiaProviderTest, WhileClientsListenTheScrollBarFollowsAFloodOncePerNotice
     // drains them; how often the bar's value changed.
     const auto flood = [&](int lines) {
         int changes = 0;
-        int value = ScrollBarValue(hwnd);
+        int value = VerticalBar(hwnd).nPos;
         for (int i = 0; i < lines; ++i) {
             Add(u"[From 10.0.0.7]\tline\n");
             RunSystemFor(1);
-            const int now = ScrollBarValue(hwnd);
+            const int now = VerticalBar(hwnd).nPos;
             changes += now != value ? 1 : 0;
             value = now;
         }
@@ -600,15 +600,12 @@ TEST_F(UiaProviderTest, WhileClientsListenTheScrollBarFollowsAFloodOncePerNotice
     EXPECT_LE(changes, static_cast<int>(took / view::kNoticeMs) + 2) << took << " ms";
     // Once the flood stops, the bar stands where the view is: at the end.
     Serve(3 * view::kNoticeMs);
-    SCROLLINFO bar{};
-    bar.cbSize = sizeof(bar);
-    bar.fMask = SIF_ALL;
-    GetScrollInfo(hwnd, SB_VERT, &bar);
+    const SCROLLINFO bar = VerticalBar(hwnd);
     EXPECT_EQ(bar.nPos, ScrollBarOf(View().Model()).value);
     EXPECT_EQ(bar.nPos + static_cast<int>(bar.nPage), bar.nMax + 1) << "at the end";
     // The user's own scrolling moves it at once.
     SendMessageW(hwnd, WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(ScrollBarValue(hwnd), 0);
+    EXPECT_EQ(VerticalBar(hwnd).nPos, 0);
     View().Automation().UseCore(Uia());
 }
 
