@@ -31,11 +31,16 @@ void SetAppIcon(const Text& folder);
 // can take, then, when too little of it would lie on any screen's work area for the user to
 // reach it, onto the nearest screen (window_limits.h); that rectangle is the one recorded. It has a
 // title bar with the system menu and the minimize and maximize boxes, a sizing frame, and a menu
-// bar holding one item with empty text. Returns once the window system has put the frame there (at
-// most about a second), so that the client size is final. A close request raises WindowClose and
-// leaves the window open. The first window made is the main window, which boxes on the main thread
-// belong to. Returns null when no window can be made.
+// bar holding one item with empty text, which assistive technology calls kEmptyMenuItemName.
+// Returns once the window system has put the frame there (at most about a second), so that the
+// client size is final. A close request raises WindowClose and leaves the window open. The first
+// window made is the main window, which boxes on the main thread belong to. Returns null when no
+// window can be made.
 Gadget* CreateWindow(const Text& title, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// The name of the menu bar's one item for assistive technology: a reader says nothing at all for
+// an item without a name.
+constexpr char16_t kEmptyMenuItemName[] = u"Empty menu, does nothing";
 
 // Maximizes the window as the system's maximize command does. On return the client size is
 // the maximized one (the wait for the window system is bounded by a second).

@@ -1,28 +1,21 @@
 #include "platform/gui/qt/menu_bar_accessible.h"
 
 #include <QAccessible>
-#include <QAccessibleObject>
 #include <QAction>
 #include <QMenuBar>
 
+#include "platform/gui/gadgets.h"
+#include "platform/gui/qt/accessible_leaf.h"
+
 namespace {
 
-class EmptyItemAccessible : public QAccessibleObject {
+class EmptyItemAccessible : public AccessibleLeaf {
   public:
-    EmptyItemAccessible(QAction* action, QMenuBar* bar) : QAccessibleObject(action), bar_(bar) {}
+    EmptyItemAccessible(QAction* action, QMenuBar* bar)
+        : AccessibleLeaf(action, bar, QAccessible::MenuItem), bar_(bar) {}
 
     QAction* Action() const { return static_cast<QAction*>(object()); }
 
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(bar_);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text kind) const override {
-        return kind == QAccessible::Name ? QStringLiteral("Empty menu, does nothing") : QString();
-    }
-    QAccessible::Role role() const override { return QAccessible::MenuItem; }
     QAccessible::State state() const override {
         QAccessible::State state;
         state.invisible = !bar_->isVisible();
@@ -33,6 +26,9 @@ class EmptyItemAccessible : public QAccessibleObject {
         const QRect inBar = bar_->actionGeometry(Action());
         return QRect(bar_->mapToGlobal(inBar.topLeft()), inBar.size());
     }
+
+  protected:
+    QString Name() const override { return QString::fromUtf16(kEmptyMenuItemName); }
 
   private:
     QMenuBar* bar_;

@@ -4,6 +4,8 @@
 #include <QAccessibleObject>
 #include <QWidget>
 
+#include "platform/gui/qt/accessible_leaf.h"
+
 namespace {
 
 // The status bar: no text of its own, the notification its one child.
@@ -32,25 +34,15 @@ class BarAccessible : public QAccessibleObject {
 };
 
 // The notification: named by what was last announced.
-class NoteAccessible : public QAccessibleObject {
+class NoteAccessible : public AccessibleLeaf {
   public:
     NoteAccessible(QObject* note, QObject* bar, const QString* text)
-        : QAccessibleObject(note), bar_(bar), text_(text) {}
+        : AccessibleLeaf(note, bar, QAccessible::Notification), text_(text) {}
 
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(bar_);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text kind) const override {
-        return kind == QAccessible::Name ? *text_ : QString();
-    }
-    QAccessible::Role role() const override { return QAccessible::Notification; }
-    QAccessible::State state() const override { return {}; }
+  protected:
+    QString Name() const override { return *text_; }
 
   private:
-    QObject* bar_;
     const QString* text_;
 };
 

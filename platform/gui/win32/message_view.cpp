@@ -164,9 +164,15 @@ void MessageView::Measure() {
     Apply();
 }
 
-void MessageView::Apply(bool /*afterAppends*/) {
+void MessageView::Apply(bool afterAppends) {
     view::ViewRequests requests = TakeRequests(model_);
-    if (requests.scrollBar) UpdateScrollBar();
+    if (requests.scrollBar) {
+        if (afterAppends && automation_.ClientsListen()) {
+            barDue_ = true;
+        } else {
+            UpdateScrollBar();
+        }
+    }
     if (requests.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
     if (requests.caretMoved || requests.repaint) PlaceCaret();
     if (requests.caretMoved) RaiseEvent(GadgetSelect, gadget_, 0);
@@ -184,7 +190,7 @@ void MessageView::Apply(bool /*afterAppends*/) {
         if (*requests.noticeInMs > 0) {
             SetTimer(hwnd_, kNoticeTimer, static_cast<UINT>(*requests.noticeInMs), nullptr);
         } else {
-            automation_.Notify();
+            Notice();
         }
     }
     if (requests.menu) RaiseEvent(GadgetMenu, gadget_, 0);
@@ -193,10 +199,16 @@ void MessageView::Apply(bool /*afterAppends*/) {
         if (next) SetFocus(next);
     }
     // Before an append can move the caret on.
-    if (model_.userMoved) automation_.Notify();
+    if (model_.userMoved) Notice();
+}
+
+void MessageView::Notice() {
+    if (barDue_) UpdateScrollBar();
+    automation_.Notify();
 }
 
 void MessageView::UpdateScrollBar() {
+    barDue_ = false;
     const view::ViewScrollBar state = ScrollBarOf(model_);
     // A scroll bar holds an int; beyond that many rows the bar stops at its end.
     constexpr int64_t kMost = std::numeric_limits<int>::max();
@@ -262,7 +274,8 @@ void MessageView::Paint(HDC dc) {
     SelectObject(buffer, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(buffer);
-    Apply();
+    // Rows laid out for the first time correct the bar's estimate: no news either.
+    Apply(kAfterAppends);
 }
 
 // ---- input ----------------------------------------------------------------------------------

@@ -44,8 +44,11 @@ class MessageView : public TextAreaView {
     // The view's window procedure.
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Applies what the model asks for, all of it at once, after appends too: also after a change
-    // made to the model from outside (by assistive technology).
+    // Applies what the model asks for, all of it at once, also after a change made to the model
+    // from outside (by assistive technology). After appends and paints, which the user did not ask
+    // for, the scroll bars may wait for the next notice to assistive technology while a client
+    // listens: the system tells clients of each change of a bar's value, and during a flood one
+    // change per notice carries all there is to tell.
     void Apply(bool afterAppends = false) override;
 
     // What UI Automation's clients see of the view.
@@ -54,6 +57,8 @@ class MessageView : public TextAreaView {
   private:
     void Measure() override;
     void UpdateScrollBar();
+    // The model's notice to assistive technology: the bars catch up, then clients hear.
+    void Notice();
     void PlaceCaret();
     void Paint(HDC dc);
     double Scale() const;
@@ -63,6 +68,7 @@ class MessageView : public TextAreaView {
     Gadget* gadget_;
     HWND hwnd_ = nullptr;
     bool focused_ = false;
+    bool barDue_ = false;  // the bars wait for the next notice
     bool measured_ = false;
     UINT dpi_ = 0;
     HFONT font_ = nullptr;

@@ -554,6 +554,61 @@ TEST_F(UiaProviderTest, NewLinesAreAnnouncedWhileTheViewHasTheFocusAndOnlyWhileC
     automation.UseCore(Uia());
 }
 
+// The view's vertical scroll bar as a client reads it; its value is the top row.
+SCROLLINFO VerticalBar(HWND hwnd) {
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof(bar);
+    bar.fMask = SIF_ALL;
+    GetScrollInfo(hwnd, SB_VERT, &bar);
+    return bar;
+}
+
+TEST_F(UiaProviderTest, WhileClientsListenTheScrollBarFollowsAFloodOncePerNotice) {
+    // The system tells clients of each change of the bar's value (Wine tells none): the
+    // changes a client could see are the values read after each line.
+    static UiaCore core = Uia();
+    core.clientsAreListening = FakeClientsAreListening;
+    View().Automation().UseCore(core);
+    const HWND hwnd = text_->hwnd;
+    // A flood of lines of one row each, a pass of the event loop after each, as the program
+    // drains them; how often the bar's value changed.
+    const auto flood = [&](int lines) {
+        int changes = 0;
+        int value = VerticalBar(hwnd).nPos;
+        for (int i = 0; i < lines; ++i) {
+            Add(u"[From 10.0.0.7]\tline\n");
+            RunSystemFor(1);
+            const int now = VerticalBar(hwnd).nPos;
+            changes += now != value ? 1 : 0;
+            value = now;
+        }
+        return changes;
+    };
+    constexpr int kLines = 100;
+    // More than a page first, so that from then on each line moves the view.
+    clientsListen = false;
+    std::u16string page;
+    for (int i = 0; i < 40; ++i) page += u"[From 10.0.0.7]\tline\n";
+    Add(page);
+
+    EXPECT_EQ(flood(kLines), kLines) << "without a client, each line moves the bar";
+
+    clientsListen = true;
+    const ULONGLONG start = GetTickCount64();
+    const int changes = flood(kLines);
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_LE(changes, static_cast<int>(took / view::kNoticeMs) + 2) << took << " ms";
+    // Once the flood stops, the bar stands where the view is: at the end.
+    Serve(3 * view::kNoticeMs);
+    const SCROLLINFO bar = VerticalBar(hwnd);
+    EXPECT_EQ(bar.nPos, ScrollBarOf(View().Model()).value);
+    EXPECT_EQ(bar.nPos + static_cast<int>(bar.nPage), bar.nMax + 1) << "at the end";
+    // The user's own scrolling moves it at once.
+    SendMessageW(hwnd, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(VerticalBar(hwnd).nPos, 0);
+    View().Automation().UseCore(Uia());
+}
+
 // Wine's client side: of the core's client functions, Wine 8 answers these.
 struct UiaClient {
     HRESULT(WINAPI* nodeFromHandle)(HWND, HUIANODE*) = nullptr;

@@ -52,12 +52,14 @@ class ViewAutomation {
     // How many announcements of new lines were due, raised if a client listened then.
     int64_t Announcements() const { return announcements_; }
 
+    // Whether UI Automation's clients listen to events.
+    bool ClientsListen() const;
+
     // For tests: the core's functions to call instead of the system's.
     void UseCore(const UiaCore& core) { core_ = &core; }
 
   private:
     static void CALLBACK AnnouncementDue(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
-    bool ClientsListen() const;
     void AnnounceLines();
 
     MessageView* view_;

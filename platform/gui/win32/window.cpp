@@ -1,10 +1,12 @@
 // The main window: creation, maximizing, its client size, its recorded outer rectangle, and what
 // the system asks of it (closing, a new dpi, the end of the session).
+#include <optional>
 #include <vector>
 
 #include "platform/gui/events.h"
 #include "platform/gui/raise_event.h"
 #include "platform/gui/win32/gadget.h"
+#include "platform/gui/win32/menu_bar_accessible.h"
 #include "platform/gui/win32/session_end.h"
 #include "platform/gui/window_limits.h"
 
@@ -124,6 +126,11 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         case WM_ENDSESSION:
             if (wParam) SessionEnding(window);
             return 0;
+        case WM_GETOBJECT:
+            if (const std::optional<LRESULT> answer = AnswerMenuBarObject(hwnd, wParam, lParam)) {
+                return *answer;
+            }
+            return DefWindowProcW(hwnd, message, wParam, lParam);
         default:
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }

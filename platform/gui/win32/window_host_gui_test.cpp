@@ -1,7 +1,11 @@
-// The main window under Wine: its menu bar and client area, a frame partly off the work area,
-// the recorded rectangle through maximizing, minimizing and moving, a new dpi, and the layout
-// of its gadgets on resize.
+// The main window under Wine: its menu bar (as assistive technology reads it too) and client
+// area, a frame partly off the work area, the recorded rectangle through maximizing, minimizing
+// and moving, a new dpi, and the layout of its gadgets on resize.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "platform/gui/events.h"
 #include "platform/gui/gadgets.h"
@@ -10,6 +14,8 @@
 #include "platform/gui/testing/rect.h"
 #include "platform/gui/testing/window_drive.h"
 #include "platform/gui/win32/gadget.h"
+
+#include <oleacc.h>
 
 namespace {
 
@@ -34,6 +40,92 @@ TEST(WindowTest, TheClientAreaIsBelowAMenuBarOfOneEmptyItem) {
     AdjustWindowRectExForDpi(&outer, WS_OVERLAPPEDWINDOW, TRUE, 0, GetDpiForWindow(window->hwnd));
     EXPECT_EQ(outer.right - outer.left, 480);
     EXPECT_EQ(outer.bottom - outer.top, 640);
+}
+
+// What a client reads of a window's menu bar through Active Accessibility.
+struct MenuBarRead {
+    HRESULT found = E_FAIL;
+    LONG barRole = 0;
+    HRESULT barName = E_FAIL;
+    long children = 0;
+    LONG firstChild = 0;
+    LONG itemRole = 0;
+    std::wstring itemName;
+    RECT itemPlace{};
+    LONG hitAtItem = -1;
+    bool hasParent = false;
+    HRESULT focus = E_FAIL;
+};
+
+MenuBarRead ReadMenuBar(HWND hwnd) {
+    MenuBarRead read;
+    IAccessible* bar = nullptr;
+    read.found = AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_MENU),
+                                            __uuidof(IAccessible), reinterpret_cast<void**>(&bar));
+    if (!bar) return read;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT value{};
+    if (bar->get_accRole(self, &value) == S_OK) read.barRole = value.lVal;
+    BSTR name = nullptr;
+    read.barName = bar->get_accName(self, &name);
+    SysFreeString(name);
+    bar->get_accChildCount(&read.children);
+    if (bar->accNavigate(NAVDIR_FIRSTCHILD, self, &value) == S_OK) read.firstChild = value.lVal;
+    VARIANT item{};
+    item.vt = VT_I4;
+    item.lVal = read.firstChild;
+    if (bar->get_accRole(item, &value) == S_OK) read.itemRole = value.lVal;
+    if (bar->get_accName(item, &name) == S_OK && name) read.itemName = name;
+    SysFreeString(name);
+    long x = 0, y = 0, width = 0, height = 0;
+    if (bar->accLocation(&x, &y, &width, &height, item) == S_OK) {
+        read.itemPlace = {x, y, x + width, y + height};
+        if (bar->accHitTest(x + width / 2, y + height / 2, &value) == S_OK) {
+            read.hitAtItem = value.lVal;
+        }
+    }
+    IDispatch* parent = nullptr;
+    read.hasParent = bar->get_accParent(&parent) == S_OK && parent;
+    if (parent) parent->Release();
+    read.focus = bar->get_accFocus(&value);
+    bar->Release();
+    return read;
+}
+
+TEST(WindowTest, AssistiveTechnologyHearsTheMenuBarsItemSayItDoesNothing) {
+    Gadget* window = CreateWindow(u"Harkenwire", 320, 200, 480, 640);
+    ASSERT_NE(window, nullptr);
+    // As a client reads it: from a thread of its own, the window's thread serving the calls.
+    MenuBarRead read;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        read = ReadMenuBar(window->hwnd);
+        CoUninitialize();
+        done = true;
+    });
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (!done && GetTickCount64() < deadline) WaitEventWithin(20);
+    client.join();
+
+    ASSERT_EQ(read.found, S_OK);
+    EXPECT_EQ(read.barRole, ROLE_SYSTEM_MENUBAR);
+    EXPECT_EQ(read.barName, S_FALSE) << "the bar itself has no name";
+    EXPECT_EQ(read.children, 1);
+    EXPECT_EQ(read.firstChild, 1);
+    EXPECT_EQ(read.itemRole, ROLE_SYSTEM_MENUITEM);
+    EXPECT_EQ(read.itemName, L"Empty menu, does nothing");
+    RECT itemPlace{};
+    ASSERT_TRUE(GetMenuItemRect(window->hwnd, GetMenu(window->hwnd), 0, &itemPlace));
+    EXPECT_TRUE(EqualRect(&read.itemPlace, &itemPlace));
+    EXPECT_EQ(read.hitAtItem, 1);
+    EXPECT_TRUE(read.hasParent);
+    EXPECT_EQ(read.focus, S_FALSE) << "outside the keyboard's menu mode";
+    // The item's own text stays empty.
+    wchar_t text[8] = {L'x'};
+    EXPECT_EQ(GetMenuStringW(GetMenu(window->hwnd), 0, text, 8, MF_BYPOSITION), 0);
 }
 
 // A frame with enough of it on the work area to be reached stays where it was asked for.
