@@ -4,6 +4,10 @@
 #include "platform/gui/text_area_view.h"
 #include "view/view_model.h"
 
+void AddText(Gadget* textArea, std::string_view latin1) {
+    if (view::ViewModel* model = TextAreaModel(textArea)) view::Append(*model, latin1);
+}
+
 void AddText(Gadget* textArea, std::u16string_view text) {
     if (view::ViewModel* model = TextAreaModel(textArea)) view::Append(*model, text);
 }
