@@ -63,6 +63,18 @@ class TextStore {
     int64_t LineEnd(int64_t line) const {
         return line + 1 < LineCount() ? lineStarts_[line + 1] - 1 : end_;
     }
+    // Calls f(start, end) for each line from line on, oldest first, as LineStart and LineEnd
+    // give them: one pass for many lines.
+    template <typename F>
+    void ForEachLine(int64_t line, F f) const {
+        if (line >= LineCount()) return;
+        int64_t start = LineStart(line);
+        for (auto next = lineStarts_.begin() + line + 1; next != lineStarts_.end(); ++next) {
+            f(start, *next - 1);
+            start = *next;
+        }
+        f(start, end_);
+    }
     // The line that holds position (positions are clipped to what is held).
     int64_t LineOf(int64_t position) const;
     // Lines ever trimmed away since the last clear: a line's number plus this names it for as

@@ -47,21 +47,16 @@ void IndexNewLines(ViewModel& model) {
         index.TrimBefore(trimmed);
     }
     const RowEstimate estimate(model);
-    const int64_t count = store.LineCount();
-    int64_t held = index.End() - trimmed;
-    if (held > 0) --held;  // the last line indexed may have grown: estimated again
-    int64_t start = store.LineStart(held);
-    for (; held < count; ++held) {
-        // Each line ends where the next starts, but for the last.
-        const int64_t next = held + 1 < count ? store.LineStart(held + 1) : store.End() + 1;
-        const int32_t rows = estimate(next - 1 - start);
-        if (trimmed + held < index.End()) {
-            index.Set(trimmed + held, rows);
+    // The last line indexed may have grown: it is estimated again.
+    bool grown = index.End() > trimmed;
+    store.ForEachLine(index.End() - trimmed - (grown ? 1 : 0), [&](int64_t start, int64_t end) {
+        if (grown) {
+            index.Set(index.End() - 1, estimate(end - start));
+            grown = false;
         } else {
-            index.Push(rows);
+            index.Push(estimate(end - start));
         }
-        start = next;
-    }
+    });
 }
 
 // Every line laid out again, e.g. for a new width or font.
