@@ -1,6 +1,7 @@
 #include "view/row_index.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace view {
 
@@ -15,8 +16,9 @@ void RowIndex::Clear(int64_t first) {
 void RowIndex::Push(int32_t rows) {
     const int64_t line = End();
     rows_.push_back(rows);
-    while (BlockOf(line) >= static_cast<int64_t>(blocks_.size())) blocks_.push_back(0);
-    blocks_[static_cast<size_t>(BlockOf(line))] += rows;
+    // Lines come in order, so a line is in the last block or starts the next.
+    if (blocks_.empty() || line % kBlock == 0) blocks_.push_back(0);
+    blocks_.back() += rows;
     total_ += rows;
 }
 
@@ -29,16 +31,20 @@ void RowIndex::Set(int64_t line, int32_t rows) {
 
 void RowIndex::TrimBefore(int64_t line) {
     line = std::min(line, End());
-    for (; first_ < line; ++first_) {
-        const int32_t rows = rows_.front();
-        rows_.pop_front();
-        blocks_[static_cast<size_t>(BlockOf(first_))] -= rows;
-        total_ -= rows;
-    }
-    while (!blocks_.empty() && (firstBlock_ + 1) * kBlock <= first_) {
+    if (line <= first_) return;
+    // Whole blocks go with their sums; the block that keeps lines loses the rows of the others.
+    const int64_t keptBlock = line / kBlock;
+    const auto gone = rows_.begin() + (line - first_);
+    const auto lost = std::accumulate(
+        rows_.begin() + (std::max(first_, keptBlock * kBlock) - first_), gone, int64_t{0});
+    for (; firstBlock_ < keptBlock && !blocks_.empty(); ++firstBlock_) {
+        total_ -= blocks_.front();
         blocks_.pop_front();
-        ++firstBlock_;
     }
+    if (lost != 0) blocks_.front() -= lost;
+    total_ -= lost;
+    rows_.erase(rows_.begin(), gone);
+    first_ = line;
 }
 
 int64_t RowIndex::RowsBefore(int64_t line) const {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace view {
 
 namespace {
@@ -38,6 +40,41 @@ TEST(RowIndexTest, FindsEveryRowAcrossBlocksAndAfterCorrectionsAndTrims) {
         }
     }
     EXPECT_EQ(index.LineAtRow(1 << 30), (std::pair<int64_t, int64_t>{2999, 2})) << "past the end";
+}
+
+TEST(RowIndexTest, TrimsAtAndInsideBlocksAndTakesNewLinesAfterEveryLineWent) {
+    struct Case {
+        int64_t pushed;
+        int64_t trimmedTo;
+    };
+    // Inside a block, at a block's start, everything at a block's start, everything inside one.
+    const Case cases[] = {{3000, 1500}, {3000, 2048}, {2048, 2048}, {3000, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pushed << " lines trimmed to " << c.trimmedTo);
+        RowIndex index;
+        index.Clear(0);
+        std::vector<int32_t> rows;  // by line, from line 0
+        for (int64_t line = 0; line < c.pushed; ++line) {
+            rows.push_back(static_cast<int32_t>(1 + line % 4));
+            index.Push(rows.back());
+        }
+        index.TrimBefore(c.trimmedTo);
+        for (int64_t line = 0; line < 1500; ++line) {
+            rows.push_back(static_cast<int32_t>(1 + line % 5));
+            index.Push(rows.back());
+        }
+        ASSERT_EQ(index.First(), c.trimmedTo);
+        ASSERT_EQ(index.End(), static_cast<int64_t>(rows.size()));
+        int64_t total = 0;
+        for (int64_t line = c.trimmedTo; line < index.End(); line += 97) {
+            int64_t before = 0;
+            for (int64_t l = c.trimmedTo; l < line; ++l) before += rows[static_cast<size_t>(l)];
+            ASSERT_EQ(index.RowsBefore(line), before) << line;
+            ASSERT_EQ(index.LineAtRow(before), (std::pair<int64_t, int64_t>{line, 0})) << line;
+        }
+        for (int64_t l = c.trimmedTo; l < index.End(); ++l) total += rows[static_cast<size_t>(l)];
+        EXPECT_EQ(index.Total(), total);
+    }
 }
 
 }  // namespace

@@ -1,16 +1,49 @@
 #include "view/text_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace view {
 
-TextStore::TextStore(int64_t capacity)
-    : ring_(std::make_unique_for_overwrite<char16_t[]>(
-          static_cast<size_t>(std::max<int64_t>(capacity, 1)))),
-      size_(static_cast<size_t>(std::max<int64_t>(capacity, 1))) {}
+namespace {
 
-void TextStore::Append(std::u16string_view text) {
+char Narrow(char16_t c) { return c < 256 ? static_cast<char>(c) : kUnheld; }
+
+}  // namespace
+
+TextStore::TextStore(int64_t capacity)
+    : capacity_(std::max<int64_t>(capacity, 1)),
+      size_(std::bit_ceil(static_cast<size_t>(capacity_))),
+      mask_(size_ - 1),
+      ring_(std::make_unique_for_overwrite<char[]>(size_)) {}
+
+template <typename Char>
+void TextStore::CopyIn(std::basic_string_view<Char> text) {
+    while (!text.empty()) {
+        const size_t slot = Slot(end_);
+        const size_t chunk = std::min(size_ - slot, text.size());
+        char* to = ring_.get() + slot;
+        if constexpr (std::is_same_v<Char, char>) {
+            std::memcpy(to, text.data(), chunk);
+        } else {
+            std::transform(text.begin(), text.begin() + static_cast<ptrdiff_t>(chunk), to, Narrow);
+        }
+        // Line breaks found a run at a time, so that a line costs one look and one start.
+        const char* const last = to + chunk;
+        for (const char* at = to;
+             (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(last - at))));
+             ++at) {
+            lineStarts_.push_back(end_ + (at - to) + 1);
+        }
+        end_ += static_cast<int64_t>(chunk);
+        text.remove_prefix(chunk);
+    }
+}
+
+template <typename Char>
+void TextStore::AppendText(std::basic_string_view<Char> text) {
     const int64_t capacity = Capacity();
     const int64_t added = static_cast<int64_t>(text.size());
     if (Length() + added > capacity) {
@@ -23,15 +56,13 @@ void TextStore::Append(std::u16string_view text) {
             size_t skip = 0;
             if (added > capacity) {
                 const size_t cut = static_cast<size_t>(added - capacity);
-                const size_t lineFeed = text.find(u'\n', cut - 1);
-                skip = lineFeed == std::u16string_view::npos || lineFeed + 1 == text.size()
-                           ? cut
-                           : lineFeed + 1;
+                const size_t lineFeed = text.find(Char('\n'), cut - 1);
+                skip = lineFeed == text.npos || lineFeed + 1 == text.size() ? cut : lineFeed + 1;
             }
-            const std::u16string_view skipped = text.substr(0, skip);
+            const auto skipped = text.substr(0, skip);
             linesTrimmed_ +=
                 LineCount() - 1 +
-                static_cast<int64_t>(std::count(skipped.begin(), skipped.end(), u'\n'));
+                static_cast<int64_t>(std::count(skipped.begin(), skipped.end(), Char('\n')));
             end_ += static_cast<int64_t>(skip);
             head_ = end_;
             lineStarts_.assign(1, end_);
@@ -40,6 +71,10 @@ void TextStore::Append(std::u16string_view text) {
     }
     CopyIn(text);
 }
+
+void TextStore::Append(std::string_view latin1) { AppendText(latin1); }
+
+void TextStore::Append(std::u16string_view text) { AppendText(text); }
 
 void TextStore::Clear() {
     head_ = 0;
@@ -51,24 +86,28 @@ void TextStore::Clear() {
 void TextStore::Replace(int64_t from, int64_t to, std::u16string_view text) {
     from = std::clamp(from, head_, end_);
     to = std::clamp(to, from, end_);
-    std::u16string all = Text(head_, from);
+    std::string all;
+    all.reserve(static_cast<size_t>(Capacity()));
+    AppendBytes(head_, from, all);
     const int64_t room = Capacity() - (Length() - (to - from));
-    all.append(text.substr(0, static_cast<size_t>(std::max<int64_t>(room, 0))));
-    all += Text(to, end_);
+    for (const char16_t c : text.substr(0, static_cast<size_t>(std::max<int64_t>(room, 0)))) {
+        all.push_back(Narrow(c));
+    }
+    AppendBytes(to, end_, all);
     Clear();
-    CopyIn(all);
+    CopyIn(std::string_view(all));
 }
 
 void TextStore::CopyOut(int64_t from, int64_t to, std::u16string& out) const {
     from = std::clamp(from, head_, end_);
     to = std::clamp(to, from, end_);
     out.resize(static_cast<size_t>(to - from));
-    size_t done = 0;
+    char16_t* widened = out.data();
     while (from < to) {
         const size_t slot = Slot(from);
         const size_t chunk = std::min(size_ - slot, static_cast<size_t>(to - from));
-        std::memcpy(out.data() + done, ring_.get() + slot, chunk * sizeof(char16_t));
-        done += chunk;
+        widened = std::transform(ring_.get() + slot, ring_.get() + slot + chunk, widened,
+                                 [](char c) { return static_cast<unsigned char>(c); });
         from += static_cast<int64_t>(chunk);
     }
 }
@@ -84,17 +123,12 @@ int64_t TextStore::LineOf(int64_t position) const {
     return static_cast<int64_t>(after - lineStarts_.begin()) - 1;
 }
 
-void TextStore::CopyIn(std::u16string_view text) {
-    while (!text.empty()) {
-        const size_t slot = Slot(end_);
-        const size_t chunk = std::min(size_ - slot, text.size());
-        char16_t* to = ring_.get() + slot;
-        std::memcpy(to, text.data(), chunk * sizeof(char16_t));
-        for (size_t i = 0; i < chunk; ++i) {
-            if (to[i] == u'\n') lineStarts_.push_back(end_ + static_cast<int64_t>(i) + 1);
-        }
-        end_ += static_cast<int64_t>(chunk);
-        text.remove_prefix(chunk);
+void TextStore::AppendBytes(int64_t from, int64_t to, std::string& out) const {
+    while (from < to) {
+        const size_t slot = Slot(from);
+        const size_t chunk = std::min(size_ - slot, static_cast<size_t>(to - from));
+        out.append(ring_.get() + slot, chunk);
+        from += static_cast<int64_t>(chunk);
     }
 }
 

@@ -1,8 +1,10 @@
-// The text of a message view: the newest characters up to a fixed capacity, in one ring, with
-// a ring of line starts. Appending, trimming the oldest lines and clearing each cost what they
-// add or remove, never what stays. Positions are absolute: they count every character ever
-// appended since the last clear, so a position keeps naming the same character while older
-// text is trimmed; Head() is the position of the oldest character held.
+// The text of a message view: the newest characters up to a fixed capacity, in one ring of bytes,
+// with a ring of line starts. Every character it holds is one of U+0000 to U+00FF, held as one
+// byte (ISO 8859-1); text is widened to 16 bits only when it is read out. Appending, trimming the
+// oldest lines and clearing each cost what they add or remove, never what stays. Positions are
+// absolute: they count every character ever appended since the last clear, so a position keeps
+// naming the same character while older text is trimmed; Head() is the position of the oldest
+// character held.
 //
 // A line break is the one character '\n' and ends its line; the last line has none. When an
 // append would pass the capacity, the oldest whole lines go first, down to 7/8 of it so that
@@ -19,11 +21,17 @@
 
 namespace view {
 
+// What a character above U+00FF is held as.
+constexpr char kUnheld = '?';
+
 class TextStore {
   public:
     explicit TextStore(int64_t capacity);
 
-    // Appends text at the end, trimming the oldest text first when it would not fit.
+    // Appends text at the end, one byte a character, trimming the oldest text first when it
+    // would not fit.
+    void Append(std::string_view latin1);
+    // The same for 16-bit text: each character above U+00FF is held as kUnheld.
     void Append(std::u16string_view text);
 
     // Empties the store; positions start again from 0.
@@ -37,10 +45,12 @@ class TextStore {
     int64_t Head() const { return head_; }
     int64_t End() const { return end_; }
     int64_t Length() const { return end_ - head_; }
-    int64_t Capacity() const { return static_cast<int64_t>(size_); }
+    int64_t Capacity() const { return capacity_; }
 
     // The character at position, which must be held.
-    char16_t At(int64_t position) const { return ring_[Slot(position)]; }
+    char16_t At(int64_t position) const {
+        return static_cast<unsigned char>(ring_[Slot(position)]);
+    }
 
     // Copies the characters from from to to (clipped to what is held) to out, replacing it.
     void CopyOut(int64_t from, int64_t to, std::u16string& out) const;
@@ -53,6 +63,18 @@ class TextStore {
     int64_t LineEnd(int64_t line) const {
         return line + 1 < LineCount() ? lineStarts_[line + 1] - 1 : end_;
     }
+    // Calls f(start, end) for each line from line on, oldest first, as LineStart and LineEnd
+    // give them: one pass for many lines.
+    template <typename F>
+    void ForEachLine(int64_t line, F f) const {
+        if (line >= LineCount()) return;
+        int64_t start = LineStart(line);
+        for (auto next = lineStarts_.begin() + line + 1; next != lineStarts_.end(); ++next) {
+            f(start, *next - 1);
+            start = *next;
+        }
+        f(start, end_);
+    }
     // The line that holds position (positions are clipped to what is held).
     int64_t LineOf(int64_t position) const;
     // Lines ever trimmed away since the last clear: a line's number plus this names it for as
@@ -60,15 +82,21 @@ class TextStore {
     int64_t LinesTrimmed() const { return linesTrimmed_; }
 
   private:
-    size_t Slot(int64_t position) const {
-        return static_cast<size_t>(position % static_cast<int64_t>(size_));
-    }
-    void CopyIn(std::u16string_view text);
+    size_t Slot(int64_t position) const { return static_cast<size_t>(position) & mask_; }
+    template <typename Char>
+    void AppendText(std::basic_string_view<Char> text);
+    template <typename Char>
+    void CopyIn(std::basic_string_view<Char> text);
+    // Appends the bytes from from to to (both held) to out.
+    void AppendBytes(int64_t from, int64_t to, std::string& out) const;
     void TrimTo(int64_t keep);
 
-    // Left uninitialised, so that memory is taken only as text first reaches it.
-    std::unique_ptr<char16_t[]> ring_;
+    int64_t capacity_;
+    // A power of two in size, at least the capacity, so that a position finds its slot with a
+    // mask. Left uninitialised, so that memory is taken only as text first reaches it.
     size_t size_;
+    size_t mask_;
+    std::unique_ptr<char[]> ring_;
     // Start of every line; the first entry may lie before head_ when the oldest line was cut
     // inside, which is why LineStart(0) is head_.
     std::deque<int64_t> lineStarts_{0};

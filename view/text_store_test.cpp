@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace view {
 
 namespace {
@@ -16,6 +19,10 @@ std::u16string Lines(int first, int count, int width) {
         text += line + u'\n';
     }
     return text;
+}
+
+std::u16string Widened(const std::string& latin1) {
+    return std::u16string(latin1.begin(), latin1.end());
 }
 
 TEST(TextStoreTest, KeepsLinesAndTheirStartsAcrossTheRing) {
@@ -84,6 +91,40 @@ TEST(TextStoreTest, AStreamOfPiecesLongerThanTheCapacityKeepsItsNewestCharacters
                   all.substr(all.size() - static_cast<size_t>(store.Length())));
     }
     EXPECT_EQ(store.LineCount(), 1);
+}
+
+TEST(TextStoreTest, HoldsEveryCharacterAsOneByteAndReadsItOutAs16Bits) {
+    TextStore store(64);
+    store.Append(std::string_view("[From 10.0.0.7]\t\xC4pfel \xFF\x80\n"));
+    store.Append(u"\u00E9t\u00E9\n");
+    store.Append(u"a\u0141b");  // no ISO 8859-1 character: held as kUnheld
+    EXPECT_EQ(store.Text(store.Head(), store.End()),
+              u"[From 10.0.0.7]\t\u00C4pfel \u00FF\u0080\n\u00E9t\u00E9\na?b");
+    EXPECT_EQ(store.At(16), u'\u00C4') << "a byte above 127 is its ISO 8859-1 character";
+    EXPECT_EQ(store.At(store.End() - 2), char16_t{kUnheld});
+    EXPECT_EQ(store.LineCount(), 3);
+    store.Replace(store.LineStart(1), store.LineEnd(1), u"\u4E00\u00FF");
+    EXPECT_EQ(store.Text(store.LineStart(1), store.LineEnd(1)), u"?\u00FF");
+}
+
+TEST(TextStoreTest, HoldsItsCapacityExactlyWhenItIsNoPowerOfTwo) {
+    TextStore store(50);
+    EXPECT_EQ(store.Capacity(), 50);
+    std::string all;
+    for (int i = 0; i < 40; ++i) {
+        // Lines of 1 to 9 characters, in bytes, so that the ring wraps at every place.
+        const std::string line =
+            std::string(static_cast<size_t>(i % 9), static_cast<char>('a' + i % 26)) + '\n';
+        store.Append(line);
+        all += line;
+        ASSERT_LE(store.Length(), 50);
+        const std::u16string held = store.Text(store.Head(), store.End());
+        ASSERT_EQ(held, Widened(all.substr(all.size() - held.size())));
+        ASSERT_TRUE(store.Head() == 0 || all[static_cast<size_t>(store.Head()) - 1] == '\n')
+            << "only whole lines are trimmed";
+        ASSERT_EQ(store.LineCount() - 1, std::count(held.begin(), held.end(), u'\n'));
+    }
+    EXPECT_GT(store.Head(), 0);
 }
 
 TEST(TextStoreTest, ClearAndReplace) {

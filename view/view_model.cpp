@@ -20,12 +20,20 @@ double Left(const ViewModel& model) { return kViewMargin - model.scrollX; }
 
 // A line's rows before it is laid out, from its length and a letter's advance: what the scroll
 // bar counts until the line is on screen.
-int32_t EstimatedRows(const ViewModel& model, int64_t length) {
-    if (!model.wordWrap) return 1;
-    const double width = model.metrics.advances.of[u'n'] * static_cast<double>(length);
-    const double rows = std::ceil(width / BreakWidth(model));
-    return static_cast<int32_t>(std::clamp(rows, 1.0, 1e9));
-}
+struct RowEstimate {
+    explicit RowEstimate(const ViewModel& model)
+        : wrap(model.wordWrap),
+          advance(model.metrics.advances.of[u'n']),
+          width(BreakWidth(model)) {}
+    int32_t operator()(int64_t length) const {
+        if (!wrap) return 1;
+        const double rows = std::ceil(advance * static_cast<double>(length) / width);
+        return static_cast<int32_t>(std::clamp(rows, 1.0, 1e9));
+    }
+    bool wrap;
+    double advance;
+    double width;
+};
 
 // Brings the row index up to the store's lines: drops trimmed lines, estimates new ones and
 // the last one, which may have grown.
@@ -38,16 +46,17 @@ void IndexNewLines(ViewModel& model) {
     } else {
         index.TrimBefore(trimmed);
     }
-    const int64_t end = trimmed + store.LineCount();
-    if (index.End() > index.First()) {
-        const int64_t last = index.End() - 1 - trimmed;
-        index.Set(index.End() - 1,
-                  EstimatedRows(model, store.LineEnd(last) - store.LineStart(last)));
-    }
-    for (int64_t line = index.End(); line < end; ++line) {
-        const int64_t held = line - trimmed;
-        index.Push(EstimatedRows(model, store.LineEnd(held) - store.LineStart(held)));
-    }
+    const RowEstimate estimate(model);
+    // The last line indexed may have grown: it is estimated again.
+    bool grown = index.End() > trimmed;
+    store.ForEachLine(index.End() - trimmed - (grown ? 1 : 0), [&](int64_t start, int64_t end) {
+        if (grown) {
+            index.Set(index.End() - 1, estimate(end - start));
+            grown = false;
+        } else {
+            index.Push(estimate(end - start));
+        }
+    });
 }
 
 // Every line laid out again, e.g. for a new width or font.
@@ -281,12 +290,21 @@ void Changed(ViewModel& model) {
 
 // ---- text -----------------------------------------------------------------------------------
 
-void Append(ViewModel& model, std::u16string_view text) {
+namespace {
+
+template <typename Text>
+void AppendText(ViewModel& model, Text text) {
     const int64_t position = model.store.End();
     model.store.Append(text);
     if (model.insertedFrom < 0) model.insertedFrom = position;
     model.appended = true;
 }
+
+}  // namespace
+
+void Append(ViewModel& model, std::string_view latin1) { AppendText(model, latin1); }
+
+void Append(ViewModel& model, std::u16string_view text) { AppendText(model, text); }
 
 bool FlushAppends(ViewModel& model) {
     if (!model.appended) return false;

@@ -227,7 +227,9 @@ struct ViewModel {
 constexpr double kViewMargin = 4;
 
 // ---- text (view_model.cpp) ----
-// Appends text at the end; the rest follows at FlushAppends.
+// Appends text at the end, one byte a character (ISO 8859-1); the rest follows at FlushAppends.
+void Append(ViewModel& model, std::string_view latin1);
+// The same for 16-bit text: each character above U+00FF is held as kUnheld.
 void Append(ViewModel& model, std::u16string_view text);
 // After appends: caret at the end with nothing selected, rows and scroll bar caught up, the
 // view still at the end or where the user scrolled to. Returns whether anything was appended.

@@ -24,6 +24,7 @@ class RecordingSurface : public Surface {
                         Ink ink) override {
         std::ostringstream line;
         line << (ink == Ink::Selected ? "selected " : "text ");
+        drawn.append(characters);
         for (char16_t c : characters) line << static_cast<char>(c);
         for (size_t i = 0; i < x.size(); ++i) line << (i == 0 ? " @" : ",") << x[i];
         line << " on " << baseline;
@@ -35,6 +36,7 @@ class RecordingSurface : public Surface {
         ops.push_back(line.str());
     }
     std::vector<std::string> ops;
+    std::u16string drawn;  // every character drawn, in order
 };
 
 class ViewPaintTest : public testing::Test {
@@ -88,6 +90,17 @@ TEST_F(ViewPaintTest, WithoutASelectionOnlyTextAndACaretThatShowsWhenAsked) {
     std::vector<std::string> withCaret = text;
     withCaret.insert(withCaret.begin() + 2, "caret 20,4 1x16");
     EXPECT_EQ(shown.ops, withCaret);
+}
+
+TEST_F(ViewPaintTest, BytesAppendedAreDrawnAsTheirIso8859Characters) {
+    Replace(model_, 0, -1, u"");
+    // A, y with diaeresis, a tab, a control character, a soft hyphen and z, as received.
+    Append(model_, std::string_view("\xC4\xFF\t\x80\xADz"));
+    RecordingSurface surface;
+    Paint(model_, surface, false, 0);
+    EXPECT_EQ(surface.drawn, u"\u00C4\u00FF\u0080z");
+    ASSERT_EQ(surface.ops.size(), 1u);
+    EXPECT_TRUE(surface.ops[0].ends_with(" @4,12,36,44 on 16")) << surface.ops[0];
 }
 
 }  // namespace

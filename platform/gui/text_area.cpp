@@ -19,6 +19,10 @@ void TextAreaView::CatchUp() {
     Apply();
 }
 
+void AddText(Gadget* textArea, std::string_view latin1) {
+    if (TextAreaView* view = ViewOfTextArea(textArea)) view::Append(view->HeldModel(), latin1);
+}
+
 void AddText(Gadget* textArea, std::u16string_view text) {
     if (TextAreaView* view = ViewOfTextArea(textArea)) view::Append(view->HeldModel(), text);
 }

@@ -28,13 +28,16 @@ constexpr char16_t kTextAreaDescription[] = u"Ctrl+Tab moves to the buttons.";
 // The text goes straight into the area's store, without a copy of its own, so a line may be
 // appended piece by piece; the caret, the screen and assistive technology catch up once per
 // pass of the event loop, and whatever reads the area sees every append in order.
+// The text is ISO 8859-1, one byte a character: the way received lines go in.
+void AddText(Gadget* textArea, std::string_view latin1);
+// The same for 16-bit text; a character above U+00FF, which the area cannot hold, shows as '?'.
 void AddText(Gadget* textArea, std::u16string_view text);
 
 // Replaces length characters from position by text and puts the caret after it. Units 1
 // counts characters, the only unit there is; any other does nothing. A negative length means
 // up to the end; position and length are clipped to the text, and text to what the limit
-// leaves. Replacing from 0 with length -1 by empty text empties the area and puts the caret at
-// its start.
+// leaves; a character above U+00FF shows as '?'. Replacing from 0 with length -1 by empty text
+// empties the area and puts the caret at its start.
 void ReplaceText(Gadget* textArea, int32_t position, int32_t length, const Text& text,
                  int32_t units);
 

@@ -246,6 +246,17 @@ TEST_F(TextAreaTest, AddTextAppendsAtTheEndAndDropsTheSelection) {
     AddText(area_, u"");
     EXPECT_EQ(Caret(), Text().size());
     EXPECT_TRUE(Selected().isEmpty());
+
+    // Received lines come as bytes, one a character: each is its ISO 8859-1 character.
+    const QString before = Text();
+    Select(0, 5);
+    AddText(area_, std::string_view("[From 192.168.1.20]\t\xC4pfel \xFF\x80\n"));
+    EXPECT_EQ(Text(), before + QStringLiteral(u"[From 192.168.1.20]\t\u00C4pfel \u00FF\u0080\n"));
+    EXPECT_EQ(Caret(), Text().size());
+    EXPECT_TRUE(Selected().isEmpty());
+    Select(static_cast<int>(before.size()) + 20, static_cast<int>(before.size()) + 25);
+    CopyTextSelection(area_);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(u"\u00C4pfel"));
 }
 
 TEST_F(TextAreaTest, AppendsInARowAreShownInOneCatchUp) {

@@ -49,7 +49,9 @@ Gadget* TextAreaTest::text_ = nullptr;
 TEST_F(TextAreaTest, WmGetTextGivesTheTextWithWindowsLineBreaksAsAnEditControlDoes) {
     AddText(text_, u"[From 10.0.0.7]\tabc\n");
     AddText(text_, u"[From 192.168.1.20]\t\xE9t\xE9\n");
-    const std::wstring expected = L"[From 10.0.0.7]\tabc\r\n[From 192.168.1.20]\t\xE9t\xE9\r\n";
+    AddText(text_, std::string_view("[From 10.0.0.8]\t\xFF\x80\n"));  // as received, in bytes
+    const std::wstring expected =
+        L"[From 10.0.0.7]\tabc\r\n[From 192.168.1.20]\t\xE9t\xE9\r\n[From 10.0.0.8]\t\xFF\x80\r\n";
     EXPECT_EQ(SendMessageW(text_->hwnd, WM_GETTEXTLENGTH, 0, 0),
               static_cast<LRESULT>(expected.size()));
     EXPECT_EQ(WindowText(text_->hwnd, 200), expected);
@@ -73,6 +75,12 @@ TEST_F(TextAreaTest, CopyPutsTheSelectionOnTheClipboardWithWindowsLineBreaks) {
     CopyTextSelection(text_);
     EXPECT_EQ(ClipboardText(), u"e\r\ntwo\r\nt");
     EXPECT_EQ(GetFocus(), text_->hwnd);
+
+    // Received lines come as bytes, one a character: the clipboard has their characters.
+    AddText(text_, std::string_view("\n\xC4pfel \xFF\n"));
+    SelectText(text_, 13, 22);
+    CopyTextSelection(text_);
+    EXPECT_EQ(ClipboardText(), u"\r\n\u00C4pfel \u00FF\r\n");
 }
 
 TEST_F(TextAreaTest, KeysOutsideTheTableAndTypedCharactersChangeNothing) {
