@@ -115,20 +115,21 @@ FileStream* OpenRead(const Text& path) {
 }
 
 Text ReadLine(FileStream* stream) {
-    Text line;
+    std::string line;
     for (;;) {
         if (stream->next == stream->unread.size()) {
             std::FILE* file = stream->file.get();
-            if (std::ferror(file)) return line;
+            if (std::ferror(file)) return Latin1Text(line);
             stream->unread.resize(kReadChunk);
             stream->unread.resize(std::fread(stream->unread.data(), 1, kReadChunk, file));
             stream->next = 0;
-            if (stream->unread.empty()) return line;  // The end of the file ends the line.
+            if (stream->unread.empty())
+                return Latin1Text(line);  // The end of the file ends the line.
         }
         const std::string_view rest = std::string_view(stream->unread).substr(stream->next);
         const LineScan scan = ScanLine(rest, line, std::numeric_limits<size_t>::max());
         stream->next += scan.consumed;
-        if (scan.ended) return line;
+        if (scan.ended) return Latin1Text(line);
     }
 }
 

@@ -121,10 +121,10 @@ FileStream* OpenRead(const Text& path) {
 }
 
 Text ReadLine(FileStream* stream) {
-    Text line;
+    std::string line;
     for (;;) {
         if (stream->next == stream->unread.size()) {
-            if (stream->failed) return line;
+            if (stream->failed) return Latin1Text(line);
             stream->unread.resize(kReadChunk);
             DWORD read = 0;
             if (!ReadFile(stream->file.get(), stream->unread.data(), kReadChunk, &read, nullptr)) {
@@ -133,12 +133,13 @@ Text ReadLine(FileStream* stream) {
             }
             stream->unread.resize(read);
             stream->next = 0;
-            if (stream->unread.empty()) return line;  // The end of the file ends the line.
+            if (stream->unread.empty())
+                return Latin1Text(line);  // The end of the file ends the line.
         }
         const std::string_view rest = std::string_view(stream->unread).substr(stream->next);
         const LineScan scan = ScanLine(rest, line, std::numeric_limits<size_t>::max());
         stream->next += scan.consumed;
-        if (scan.ended) return line;
+        if (scan.ended) return Latin1Text(line);
     }
 }
 

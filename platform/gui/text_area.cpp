@@ -8,6 +8,14 @@ void AddText(Gadget* textArea, std::u16string_view text) {
     if (view::ViewModel* model = TextAreaModel(textArea)) view::Append(*model, text);
 }
 
+void AddText(Gadget* textArea, std::string_view latin1) {
+    // Widened through one buffer that keeps its room, while the store holds 16-bit text.
+    static Text wide;
+    wide.resize(latin1.size());
+    for (size_t i = 0; i < latin1.size(); ++i) wide[i] = static_cast<unsigned char>(latin1[i]);
+    AddText(textArea, std::u16string_view(wide));
+}
+
 void ReplaceText(Gadget* textArea, int32_t position, int32_t length, const Text& text,
                  int32_t units) {
     view::ViewModel* model = TextAreaModel(textArea);

@@ -30,6 +30,9 @@ constexpr char16_t kTextAreaDescription[] = u"Ctrl+Tab moves to the buttons.";
 // pass of the event loop, and whatever reads the area sees every append in order.
 void AddText(Gadget* textArea, std::u16string_view text);
 
+// The same for text of one byte a character (ISO-8859-1), as the network gives it.
+void AddText(Gadget* textArea, std::string_view latin1);
+
 // Replaces length characters from position by text and puts the caret after it. Units 1
 // counts characters, the only unit there is; any other does nothing. A negative length means
 // up to the end; position and length are clipped to the text, and text to what the limit
