@@ -17,6 +17,7 @@
 #include "fuzz/line_model.h"
 #include "fuzz/memory_socket.h"
 #include "platform/line_scan.h"
+#include "platform/thread.h"
 #include "receiver/accept_order.h"
 #include "receiver/connection.h"
 #include "receiver/incoming.h"
@@ -144,6 +145,9 @@ void AddIncoming(Incoming& incoming) {
     incoming.text.clear();
     incoming.ends.clear();
 }
+
+// The thread's priority is the system's business; here it stays as it is.
+void RunBelowMainThread() {}
 
 // The reader's socket was never put in the accept order: the calls find it out of line.
 void ReportFirstLook(const Socket*, bool) {}

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/thread.h"
 #include "receiver/accept_order.h"
 #include "receiver/incoming.h"
 #include "receiver/quit_flag.h"
@@ -35,6 +36,9 @@ bool FirstLineEnded(Socket* socket) {
 }  // namespace
 
 void* ConnectionThread(void* acceptedSocket) {
+    // Thousands of connections may be busy at once on a few processors: the window's thread
+    // is to come first all the same.
+    RunBelowMainThread();
     Connection connection;
     connection.socket = static_cast<Socket*>(acceptedSocket);
     connection.ip = SocketRemoteIp(connection.socket);

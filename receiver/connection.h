@@ -11,6 +11,9 @@
 // queues them in one go, as one record; it reads the quit flag after each of them, as after a line
 // read alone, and drops the ones after the line at which it finds the flag set.
 //
+// It runs below the main thread's priority (RunBelowMainThread), so that however many
+// connections are busy, the window answers first.
+//
 // Before it reads, it peeks at what the peer has sent and tells the accept order whether a line
 // has ended there (see accept_order.h); its first lines go into the queue in their turn.
 #pragma once
