@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/main_window.h"
 #include "app/messages.h"
@@ -47,8 +48,11 @@ class MainWindowTest : public testing::Test {
 
     void SetUp() override { ClearMessages(); }
 
-    // Queues a record as a connection thread would.
-    static void Queue(int32_t ip, const Text& message) { AddIncoming(ip, message); }
+    // Queues a record of one line as a connection thread would.
+    static void Queue(int32_t ip, const std::string& message) {
+        Incoming record{ip, message, {static_cast<uint32_t>(message.size())}};
+        AddIncoming(record);
+    }
 
     static std::unique_ptr<UserFolderRedirect> redirect_;
 };
@@ -89,14 +93,15 @@ TEST_F(MainWindowTest, PlacesTheTextAreaAboveTwoButtons) {
 TEST_F(MainWindowTest, ShowIncomingAppendsQueuedRecordsInOrder) {
     const int32_t first = (10 << 24) | 7;
     const int32_t second = static_cast<int32_t>(0xC0A80114u);
-    Queue(first, u"one");
-    Queue(second, u"two\tcolumns");
-    Queue(first, u"three");
+    Queue(first, "one");
+    Queue(second, "two\tcolumns");
+    Queue(first, "thr\xE9\xFF");  // Bytes above 127 are the characters of the same code.
 
     ShowIncoming();
 
     EXPECT_EQ(TextAreaText(textArea),
-              u"[From 10.0.0.7]\tone\n[From 192.168.1.20]\ttwo\tcolumns\n[From 10.0.0.7]\tthree\n");
+              u"[From 10.0.0.7]\tone\n[From 192.168.1.20]\ttwo\tcolumns\n[From "
+              u"10.0.0.7]\tthr\u00E9\u00FF\n");
     const IncomingLoad load = IncomingLoadNow();
     EXPECT_EQ(load.records, 0u);
     EXPECT_EQ(load.cost, 0);
@@ -109,7 +114,7 @@ TEST_F(MainWindowTest, ShowIncomingOverAnEmptyQueueChangesNothing) {
 }
 
 TEST_F(MainWindowTest, ALongBacklogIsShownOverSeveralTicks) {
-    const Text line(1000, u'x');
+    const std::string line(1000, 'x');
     const int lines = static_cast<int>(kDrainChars / 1000) + 10;
     for (int i = 0; i < lines; ++i) Queue(1, line);
 
@@ -125,7 +130,7 @@ TEST_F(MainWindowTest, ALongBacklogIsShownOverSeveralTicks) {
 
 TEST_F(MainWindowTest, ClearEmptiesTheViewButNotTheQueue) {
     AddText(textArea, u"old\n");
-    Queue(1, u"waiting");
+    Queue(1, "waiting");
 
     ClearMessages();
     EXPECT_EQ(TextAreaText(textArea), u"");
@@ -162,7 +167,7 @@ TEST_F(MainWindowTest, AnEmptyTickKeepsTheSelectionAndALineDropsIt) {
     HandleEvent(TimerTick);
     EXPECT_EQ(SelectedText(textArea), u"line");
 
-    Queue(1, u"new");
+    Queue(1, "new");
     HandleEvent(TimerTick);
     EXPECT_EQ(SelectedText(textArea), u"");
 }

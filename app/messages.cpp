@@ -8,42 +8,61 @@
 
 namespace {
 
-// Appends the dotted form of ip to out, digit by digit, without a text of its own.
-void AppendDottedIp(int32_t ip, Text& out) {
+// How much display text the drain gathers before it hands it to the text area: enough that an
+// append's own cost is spread over many lines, little enough to stay in the processor's cache
+// (a record's lines go in whole, so a chunk may pass this by one record).
+constexpr size_t kShowChunk = 64 * 1024;
+
+// Appends the dotted form of ip to out, digit by digit, without a string of its own.
+void AppendDottedIp(int32_t ip, std::string& out) {
     const uint32_t address = static_cast<uint32_t>(ip);
     for (int shift = 24; shift >= 0; shift -= 8) {
         const uint32_t octet = (address >> shift) & 0xFF;
-        if (octet >= 100) out.push_back(static_cast<char16_t>(u'0' + octet / 100));
-        if (octet >= 10) out.push_back(static_cast<char16_t>(u'0' + octet / 10 % 10));
-        out.push_back(static_cast<char16_t>(u'0' + octet % 10));
-        if (shift != 0) out.push_back(u'.');
+        if (octet >= 100) out.push_back(static_cast<char>('0' + octet / 100));
+        if (octet >= 10) out.push_back(static_cast<char>('0' + octet / 10 % 10));
+        out.push_back(static_cast<char>('0' + octet % 10));
+        if (shift != 0) out.push_back('.');
     }
 }
 
 }  // namespace
 
-void AppendDisplayLine(const Incoming& record, Text& out) {
-    out += u"[From ";
+void AppendDisplayLines(const Incoming& record, std::string& out) {
+    // The sender's part is the same for every line of the record: written once, copied after.
+    const size_t first = out.size();
+    out += "[From ";
     AppendDottedIp(record.ip, out);
-    out += u"]\t";
-    out += record.message;
-    out += u'\n';
+    out += "]\t";
+    const size_t prefix = out.size() - first;
+    out.reserve(out.size() + record.text.size() + record.ends.size() * (prefix + 1));
+    for (size_t i = 0; i < record.ends.size(); ++i) {
+        if (i > 0) out.append(out, first, prefix);
+        out += IncomingLine(record, i);
+        out += '\n';
+    }
 }
 
 Text DottedIp(int32_t ip) {
-    Text dotted;
+    std::string dotted;
     AppendDottedIp(ip, dotted);
-    return dotted;
+    return Latin1Text(dotted);
 }
 
 bool ShowIncoming() {
-    // One buffer for every line, so that a line costs no allocation of its own.
-    static Text line;
-    return TakeIncoming(kDrainChars, [](Incoming& record) {
-               line.clear();
-               AppendDisplayLine(record, line);
-               AddText(textArea, line);
-           }) > 0;
+    // The display text keeps its room from tick to tick, so that showing costs no allocation.
+    static std::string shown;
+    IncomingList taken;
+    if (TakeIncoming(kDrainChars, taken) == 0) return false;
+    for (const Incoming& record : taken) {
+        AppendDisplayLines(record, shown);
+        if (shown.size() >= kShowChunk) {
+            AddText(textArea, std::string_view(shown));
+            shown.clear();
+        }
+    }
+    if (!shown.empty()) AddText(textArea, std::string_view(shown));
+    shown.clear();
+    return true;
 }
 
 Text ServerIP() {

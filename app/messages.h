@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/text.h"
 #include "receiver/incoming.h"
@@ -21,12 +22,13 @@ constexpr int64_t kDrainChars = 1'048'576;
 // Returns ip, read unsigned, as four decimal numbers joined by ".": 0 gives 0.0.0.0.
 Text DottedIp(int32_t ip);
 
-// Appends to out "[From ", the dotted sender, "]", a tab, the message and a line feed.
-void AppendDisplayLine(const Incoming& record, Text& out);
+// Appends to out, for each of record's lines in order, "[From ", the dotted sender, "]", a tab,
+// the line and a line feed, one byte a character.
+void AppendDisplayLines(const Incoming& record, std::string& out);
 
-// Moves the oldest queued records into the text area, oldest first, one display line each,
-// up to kDrainChars of message text, and lets producers waiting for room go on. Returns whether
-// it found anything to show.
+// Takes the oldest queued records, up to kDrainChars of message text, lets producers waiting for
+// room go on, and then, holding no lock, appends one display line per line taken to the text
+// area, oldest first. Returns whether it found anything to show.
 bool ShowIncoming();
 
 // Returns the machine's own IPv4 address in dotted form, found through the resolver from the

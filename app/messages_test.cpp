@@ -2,45 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-// The display line of a record, as the view receives it.
-Text DisplayLine(const Incoming& record) {
-    Text line;
-    AppendDisplayLine(record, line);
-    return line;
+// The display lines of a record, as the view receives them.
+std::string DisplayLines(int32_t ip, const std::vector<std::string>& lines) {
+    Incoming record;
+    record.ip = ip;
+    for (const std::string& line : lines) {
+        record.text += line;
+        record.ends.push_back(static_cast<uint32_t>(record.text.size()));
+    }
+    std::string shown = "before\n";  // The lines go after what is there.
+    AppendDisplayLines(record, shown);
+    return shown.substr(7);
 }
 
 struct DisplayCase {
     int32_t ip;
-    Text message;
-    Text shown;
+    std::vector<std::string> lines;
+    std::string shown;
 };
 
-TEST(DisplayLine, FormatsSenderAndMessage) {
+TEST(DisplayLines, FormatSenderAndMessageForEachLine) {
     const DisplayCase cases[] = {
-        {(10 << 24) | 7, u"abc", u"[From 10.0.0.7]\tabc\n"},
+        {(10 << 24) | 7, {"abc"}, "[From 10.0.0.7]\tabc\n"},
         // A first octet of 128 or more is still a plain unsigned number.
-        {static_cast<int32_t>(0xC0A80114u), u"hi", u"[From 192.168.1.20]\thi\n"},
-        {0, u"x", u"[From 0.0.0.0]\tx\n"},
-        {static_cast<int32_t>(0xFFFFFFFFu), u"x", u"[From 255.255.255.255]\tx\n"},
+        {static_cast<int32_t>(0xC0A80114u), {"hi"}, "[From 192.168.1.20]\thi\n"},
+        {0, {"x"}, "[From 0.0.0.0]\tx\n"},
+        {static_cast<int32_t>(0xFFFFFFFFu), {"x"}, "[From 255.255.255.255]\tx\n"},
         // Tabs inside the message stay as they are; only one is added after the bracket.
-        {(127 << 24) | 1, u"a\tb\t", u"[From 127.0.0.1]\ta\tb\t\n"},
-        {(127 << 24) | 1, u"\u00c3\u00a9", u"[From 127.0.0.1]\t\u00c3\u00a9\n"},
+        {(127 << 24) | 1, {"a\tb\t"}, "[From 127.0.0.1]\ta\tb\t\n"},
+        {(127 << 24) | 1, {"\xC3\xA9"}, "[From 127.0.0.1]\t\xC3\xA9\n"},
+        // Every line of a record gets the sender.
+        {(10 << 24) | 7,
+         {"one", "two", std::string(300, 'l')},
+         "[From 10.0.0.7]\tone\n[From 10.0.0.7]\ttwo\n[From 10.0.0.7]\t" + std::string(300, 'l') +
+             "\n"},
     };
     for (const DisplayCase& c : cases) {
-        Incoming record;
-        record.ip = c.ip;
-        record.message = c.message;
-        EXPECT_EQ(DisplayLine(record), c.shown) << "ip " << c.ip;
+        EXPECT_EQ(DisplayLines(c.ip, c.lines), c.shown) << "ip " << c.ip;
     }
 }
 
-TEST(DisplayLine, TenZeroZeroSevenIsTwentyCharacters) {
-    Incoming record;
-    record.ip = (10 << 24) | 7;
-    record.message = u"abc";
-    EXPECT_EQ(DisplayLine(record).size(), 20u);
+TEST(DisplayLines, TenZeroZeroSevenIsTwentyCharacters) {
+    EXPECT_EQ(DisplayLines((10 << 24) | 7, {"abc"}).size(), 20u);
 }
 
 TEST(DottedIp, WritesNoLeadingZerosOrPadding) {

@@ -1,9 +1,10 @@
 // The display limit: how fast the main thread alone can put lines into the text area, with no
-// network. The queue is filled directly with drains' worth of the same 39-character messages
-// (not timed); each drain is then timed through ShowIncoming (display lines and AddText), the
-// flush of the gathered appends into the widget, and one pass of the window system, which
-// paints. 2,000,000 lines from an empty area, so most of them meet the cap as in the
-// end-to-end runs. The resident size at the end is the program's with the area full at its cap.
+// network. The queue is filled directly with drains' worth of the same 39-character messages,
+// in records of one look's worth each (not timed); each drain is then timed through ShowIncoming
+// (display lines and AddText), the flush of the gathered appends into the widget, and one pass of
+// the window system, which paints. 2,000,000 lines from an empty area, so most of them meet the cap
+// as in the end-to-end runs. The resident size at the end is the program's with the area full at
+// its cap.
 #include <QCoreApplication>
 #include <string>
 #include <vector>
@@ -23,18 +24,23 @@ namespace {
 
 constexpr int32_t kLoopbackIp = 0x7F000001;
 
-// Queues count messages of sender 0 from line first on, as connection threads would. The
+// What a reader takes in one look at a busy connection, which makes one queued record.
+constexpr size_t kLookBytes = 8 * 1024;
+
+// Queues count messages of sender 0 from line first on, in records as readers would. The
 // queue is empty whenever this runs, since each drain takes all of it, so the batch goes in at
 // once even though this is the main thread.
 void Queue(uint64_t first, uint64_t count) {
     char line[kLineBytes];
-    std::vector<Text> messages;
-    messages.reserve(count);
+    Incoming record;
+    record.ip = kLoopbackIp;
     for (uint64_t seq = first; seq < first + count; ++seq) {
         FormatLine(line, 0, seq, 0);
-        messages.push_back(Latin1Text(std::string_view(line, kMessageChars)));
+        record.text.append(line, kMessageChars);
+        record.ends.push_back(static_cast<uint32_t>(record.text.size()));
+        if (record.text.size() + kMessageChars > kLookBytes) AddIncoming(record);
     }
-    AddIncomingBatch(kLoopbackIp, messages);
+    AddIncoming(record);
 }
 
 }  // namespace

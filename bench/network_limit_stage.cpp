@@ -38,7 +38,8 @@ int NetworkLimitStage() {
     const int64_t firstByteAt = sending.Release();
     uint64_t taken = 0;
     while (taken < share * kSenders && NowNs() - firstByteAt < kRunLimitNs) {
-        taken += TakeIncoming(INT64_MAX, [](Incoming&) {});
+        IncomingList dropped;
+        taken += TakeIncoming(INT64_MAX, dropped);
         if (taken < share * kSenders) Delay(1);
     }
     const int64_t lastLineAt = NowNs();

@@ -7,7 +7,7 @@ std::vector<ModelLine> ModelLines(std::string_view bytes, size_t limit) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(bytes[i]);
         const bool terminator = byte == 0x0A || byte == 0x00;
-        if (!terminator && byte != 0x0D) current.text.push_back(static_cast<char16_t>(byte));
+        if (!terminator && byte != 0x0D) current.text.push_back(static_cast<char>(byte));
         if (terminator || current.text.size() == limit) {
             current.end = i + 1;
             lines.push_back(std::move(current));

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
+#include <string>
 
 // One line as the reader hands it over, empty ones included.
 struct ModelLine {
-    Text text;
-    size_t end = 0;  // Offset just past the byte that ended the line (or the end of the bytes).
+    std::string text;  // One byte a character.
+    size_t end = 0;    // Offset just past the byte that ended the line (or the end of the bytes).
 };
 
 // Returns every line of bytes under the bound limit. The bytes after the last terminator are a

@@ -1,6 +1,6 @@
 // Fuzzes the splitting of received bytes into lines, against the model of line_model.h, in two
 // ways: ScanLine alone under a small bound, over the chunks as a reader would feed them; and
-// the real connection reader (ConnectionThread, with its stream's ReadLine) over a socket held
+// the real connection reader (ConnectionThread, with its stream's ReadLines) over a socket held
 // in memory, under the real bound, queueing through a recording AddIncoming.
 //
 // Input: byte 0 holds flags, byte 1 the small bound (and, when the input is stretched past the
@@ -17,6 +17,7 @@
 #include "fuzz/line_model.h"
 #include "fuzz/memory_socket.h"
 #include "platform/line_scan.h"
+#include "platform/thread.h"
 #include "receiver/accept_order.h"
 #include "receiver/connection.h"
 #include "receiver/incoming.h"
@@ -95,8 +96,8 @@ void Require(bool condition) {
 
 // ScanLine under a small bound, fed chunk by chunk, gives the model's lines.
 void CheckScanLine(const Input& input) {
-    std::vector<Text> lines;
-    Text line;
+    std::vector<std::string> lines;
+    std::string line;
     bool pending = false;
     for (std::string_view chunk : Chunks(input.bytes, input.chunks)) {
         while (!chunk.empty()) {
@@ -118,10 +119,16 @@ void CheckScanLine(const Input& input) {
     for (size_t i = 0; i < model.size(); ++i) Require(lines[i] == model[i].text);
 }
 
+// One line queued, with its sender.
+struct Queued {
+    int32_t ip = 0;
+    std::string message;
+};
+
 // What the connection reader did, seen through its two calls into the receiver.
 struct Record {
     Socket* socket = nullptr;
-    std::vector<Incoming> queued;
+    std::vector<Queued> queued;
     std::vector<size_t> takenAtLine;  // Bytes received from the socket at each QuitFlag call.
     uint32_t quitAfter = 0;
 };
@@ -129,19 +136,18 @@ Record record;
 
 }  // namespace
 
-void AddIncoming(int32_t ip, Text message) {
-    Incoming incoming;
-    incoming.ip = ip;
-    incoming.message = std::move(message);
-    record.queued.push_back(std::move(incoming));
+// The queue's part: the non-empty lines of each record, in order; the record is left empty.
+void AddIncoming(Incoming& incoming) {
+    for (size_t i = 0; i < incoming.ends.size(); ++i) {
+        const std::string_view line = IncomingLine(incoming, i);
+        if (!line.empty()) record.queued.push_back(Queued{incoming.ip, std::string(line)});
+    }
+    incoming.text.clear();
+    incoming.ends.clear();
 }
 
-void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) {
-    for (Text& message : messages) {
-        if (!message.empty()) AddIncoming(ip, std::move(message));
-    }
-    messages.clear();
-}
+// The thread's priority is the system's business; here it stays as it is.
+void RunBelowMainThread() {}
 
 // The reader's socket was never put in the accept order: the calls find it out of line.
 void ReportFirstLook(const Socket*, bool) {}

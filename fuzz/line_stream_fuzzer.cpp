@@ -52,10 +52,18 @@ std::vector<SocketStream*> crowd;
 struct Peer {
     Socket* socket = nullptr;  // Owned by stream.
     SocketStream* stream = nullptr;
-    std::vector<Text> lines;
+    // Every line read so far, back to back, and where each ends, as ReadLines appends them.
+    std::string text;
+    std::vector<uint32_t> ends;
     std::vector<ModelLine> model;
     bool done = false;
 };
+
+// Line i of what peer read.
+std::string_view LineOf(const Peer& peer, size_t i) {
+    const uint32_t begin = i == 0 ? 0 : peer.ends[i - 1];
+    return std::string_view(peer.text).substr(begin, peer.ends[i] - begin);
+}
 
 // Reads one look's worth from peer, as the connection reader does, or one line alone, and
 // checks what the stream took from the socket against the lines it gave.
@@ -64,13 +72,15 @@ void Step(Peer& peer, bool alone) {
         peer.done = true;
         return;
     }
-    const size_t before = peer.lines.size();
+    const size_t before = peer.ends.size();
     if (alone) {
-        peer.lines.push_back(ReadLine(peer.stream));
+        peer.text += ReadLine(peer.stream);
+        peer.ends.push_back(static_cast<uint32_t>(peer.text.size()));
     } else {
-        ReadLines(peer.stream, peer.lines);
+        ReadLines(peer.stream, peer.text, peer.ends);
     }
-    const size_t count = peer.lines.size();
+    const size_t count = peer.ends.size();
+    Require(peer.ends.back() == peer.text.size());
     Require(count > before && count <= peer.model.size());
     // Every byte of the lines that ended has been taken, and none after them: the last line
     // given ended where the socket's taken bytes end, unless it ended with the connection.
@@ -134,16 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     for (Peer& peer : peers) {
-        const size_t count = peer.lines.size();
+        const size_t count = peer.ends.size();
         if (peer.socket->failed) {
             // The lines whose bytes were all taken came whole; the line going on when the
             // connection failed came as far as it had been taken before the look that failed.
             Require(count >= 1 && count <= peer.model.size());
-            for (size_t i = 0; i + 1 < count; ++i) Require(peer.lines[i] == peer.model[i].text);
-            Require(peer.model[count - 1].text.starts_with(peer.lines[count - 1]));
+            for (size_t i = 0; i + 1 < count; ++i) Require(LineOf(peer, i) == peer.model[i].text);
+            Require(peer.model[count - 1].text.starts_with(LineOf(peer, count - 1)));
         } else {
             Require(count == peer.model.size());
-            for (size_t i = 0; i < count; ++i) Require(peer.lines[i] == peer.model[i].text);
+            for (size_t i = 0; i < count; ++i) Require(LineOf(peer, i) == peer.model[i].text);
         }
         Require(peer.socket->closes == 1);
     }

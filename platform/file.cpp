@@ -39,18 +39,19 @@ void RemoveStaleReplacements(const Text& path) {
 }  // namespace
 
 Text ReadLine(FileStream* stream) {
-    Text line;
+    std::string line;
     for (;;) {
         if (stream->next == stream->unread.size()) {
             stream->unread.resize(kReadChunk);
             stream->unread.resize(ReadBytes(*stream->file, stream->unread.data(), kReadChunk));
             stream->next = 0;
-            if (stream->unread.empty()) return line;  // The end of the file ends the line.
+            // The end of the file ends the line.
+            if (stream->unread.empty()) return Latin1Text(line);
         }
         const std::string_view rest = std::string_view(stream->unread).substr(stream->next);
         const LineScan scan = ScanLine(rest, line, std::numeric_limits<size_t>::max());
         stream->next += scan.consumed;
-        if (scan.ended) return line;
+        if (scan.ended) return Latin1Text(line);
     }
 }
 

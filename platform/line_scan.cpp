@@ -13,28 +13,27 @@ size_t Find(const char* data, size_t size, char value) {
 
 }  // namespace
 
-LineScan ScanLine(std::string_view chunk, Text& line, size_t limit) {
+LineScan ScanLine(std::string_view chunk, std::string& out, size_t limit) {
     // Where the line ends in this chunk, if it does; then its characters in one go, by the
     // quick path when it holds no carriage return.
     const char* bytes = chunk.data();
     size_t end = Find(bytes, chunk.size(), '\n');
     end = Find(bytes, end, '\0');
-    const size_t start = line.size();
-    const size_t room = limit - start;
+    const size_t room = limit - out.size();
     const size_t count = std::min(end, room);
-    line.resize(start + count);
-    char16_t* out = line.data() + start;
     size_t written = 0;
     size_t i = 0;
     if (Find(bytes, count, '\r') == count) {
-        for (; i < count; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+        out.append(bytes, count);
         written = count;
+        i = count;
     } else {
         for (; i < end && written < room; ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            if (byte != '\r') out[written++] = static_cast<char16_t>(byte);
+            if (bytes[i] != '\r') {
+                out.push_back(bytes[i]);
+                ++written;
+            }
         }
-        line.resize(start + written);
     }
     if (written == room) return {i, true};  // The bound ends the line after its last character.
     if (end < chunk.size()) return {end + 1, true};

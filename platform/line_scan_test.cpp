@@ -13,24 +13,24 @@ struct ScanCase {
     std::string chunk;
     size_t consumed;
     bool ended;
-    Text line;
+    std::string line;
 };
 
 TEST(LineScan, OneChunk) {
     const ScanCase cases[] = {
-        {"abc\r\n", 5, true, u"abc"},
-        {"a\rb\nrest", 4, true, u"ab"},  // Stops right after the terminator.
-        {"\r\n", 2, true, u""},
-        {"abc", 3, false, u"abc"},  // No terminator: all taken, the line goes on.
-        {"a\0b\n"s, 2, true, u"a"},
-        {"\xC3\xA9\n", 3, true, u"\u00C3\u00A9"},
-        {"\xFF\x01\n", 3, true, u"\u00FF\u0001"},
-        {"\n\n\n", 1, true, u""},
-        {"\r\r", 2, false, u""},
-        {"", 0, false, u""},
+        {"abc\r\n", 5, true, "abc"},
+        {"a\rb\nrest", 4, true, "ab"},  // Stops right after the terminator.
+        {"\r\n", 2, true, ""},
+        {"abc", 3, false, "abc"},  // No terminator: all taken, the line goes on.
+        {"a\0b\n"s, 2, true, "a"},
+        {"\xC3\xA9\n", 3, true, "\xC3\xA9"},
+        {"\xFF\x01\n", 3, true, "\xFF\x01"},
+        {"\n\n\n", 1, true, ""},
+        {"\r\r", 2, false, ""},
+        {"", 0, false, ""},
     };
     for (const ScanCase& c : cases) {
-        Text line;
+        std::string line;
         const LineScan scan = ScanLine(c.chunk, line);
         EXPECT_EQ(scan.consumed, c.consumed) << c.chunk;
         EXPECT_EQ(scan.ended, c.ended) << c.chunk;
@@ -40,9 +40,9 @@ TEST(LineScan, OneChunk) {
 
 // Feeds bytes to ScanLine in chunks of chunkSize, the way a reader would, and returns every
 // line, the unterminated rest included when there is one.
-std::vector<Text> SplitInChunks(const std::string& bytes, size_t chunkSize, size_t limit) {
-    std::vector<Text> lines;
-    Text line;
+std::vector<std::string> SplitInChunks(const std::string& bytes, size_t chunkSize, size_t limit) {
+    std::vector<std::string> lines;
+    std::string line;
     bool pending = false;
     for (size_t start = 0; start < bytes.size(); start += chunkSize) {
         std::string_view chunk = std::string_view(bytes).substr(start, chunkSize);
@@ -62,7 +62,7 @@ std::vector<Text> SplitInChunks(const std::string& bytes, size_t chunkSize, size
 
 TEST(LineScan, EveryChunkingGivesTheSameLines) {
     const std::string bytes = "ab\r\ncd\0\r\nef\xFF\n\ngh"s;
-    const std::vector<Text> expected = {u"ab", u"cd", u"", u"ef\u00FF", u"", u"gh"};
+    const std::vector<std::string> expected = {"ab", "cd", "", "ef\xFF", "", "gh"};
     for (size_t chunkSize = 1; chunkSize <= bytes.size(); ++chunkSize) {
         EXPECT_EQ(SplitInChunks(bytes, chunkSize, kLineLimit), expected) << chunkSize;
     }
@@ -70,16 +70,16 @@ TEST(LineScan, EveryChunkingGivesTheSameLines) {
 
 struct BoundCase {
     std::string bytes;
-    std::vector<Text> lines;
+    std::vector<std::string> lines;
 };
 
 TEST(LineScan, ALineThatReachesTheBoundEndsThereAndTheRestFollows) {
     // A bound of 4 stands in for kLineLimit: the rule is the same, the fixture small.
     const BoundCase cases[] = {
-        {"abcdefghij\n", {u"abcd", u"efgh", u"ij"}},
-        {"abcd\n", {u"abcd", u""}},          // The terminator then ends an empty line.
-        {"ab\r\rcd\ref", {u"abcd", u"ef"}},  // Carriage returns do not count.
-        {"abc\n", {u"abc"}},
+        {"abcdefghij\n", {"abcd", "efgh", "ij"}},
+        {"abcd\n", {"abcd", ""}},          // The terminator then ends an empty line.
+        {"ab\r\rcd\ref", {"abcd", "ef"}},  // Carriage returns do not count.
+        {"abc\n", {"abc"}},
     };
     for (const BoundCase& c : cases) {
         for (size_t chunkSize = 1; chunkSize <= c.bytes.size(); ++chunkSize) {
@@ -87,6 +87,15 @@ TEST(LineScan, ALineThatReachesTheBoundEndsThereAndTheRestFollows) {
                 << c.bytes << " / " << chunkSize;
         }
     }
+}
+
+TEST(LineScan, ALineAfterOthersInTheSameStringEndsAtItsOwnBound) {
+    // out holds an earlier line; the bound of 4 counts from where this one begins.
+    std::string out = "earlier";
+    const LineScan scan = ScanLine("abcdef\n", out, out.size() + 4);
+    EXPECT_EQ(scan.consumed, 4u);
+    EXPECT_TRUE(scan.ended);
+    EXPECT_EQ(out, "earlierabcd");
 }
 
 }  // namespace

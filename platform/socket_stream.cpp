@@ -34,9 +34,9 @@ struct SocketStream {
     std::unique_ptr<Socket, SocketFree> socket;
     // What the last look saw; the receive writes the same bytes over it.
     std::vector<char> window = std::vector<char>(kWindowBytes);
-    Text partial;              // The line going on: characters of bytes taken before it ended.
-    int64_t charged = 0;       // What partial costs the budget: its characters past kPartialShare.
-    std::vector<size_t> ends;  // Where in the window each line of the last look ended.
+    std::string partial;  // The line going on: the bytes taken before it ended.
+    int64_t charged = 0;  // What partial costs the budget: its characters past kPartialShare.
+    std::vector<size_t> seenEnds;  // Where in the window each line of the last look ended.
 
     SocketStream() { openStreams.fetch_add(1, std::memory_order_relaxed); }
     SocketStream(const SocketStream&) = delete;
@@ -49,13 +49,20 @@ struct SocketStream {
 
 namespace {
 
-// Hands over the line going on, as it stands, and gives back what it cost the budget.
-Text TakePartial(SocketStream* stream) {
-    Text line = std::move(stream->partial);
-    stream->partial.clear();
+// Hands over the line going on, as it stands, as the last of the lines in text and ends, and
+// gives back what it cost the budget.
+void TakePartial(SocketStream* stream, std::string& text, std::vector<uint32_t>& ends) {
+    text += stream->partial;
+    ends.push_back(static_cast<uint32_t>(text.size()));
+    // A short line's room is kept for the next look's first line; a long one's is given back,
+    // so that an idle stream does not keep the most it ever held.
+    if (stream->partial.capacity() > kPartialShare) {
+        stream->partial = std::string();
+    } else {
+        stream->partial.clear();
+    }
     partialCharged.fetch_sub(stream->charged, std::memory_order_relaxed);
     stream->charged = 0;
-    return line;
 }
 
 // Charges the budget for the line going on as it stands now. Returns false, charging nothing
@@ -87,63 +94,73 @@ size_t Consume(SocketStream* stream, size_t count) {
     return taken;
 }
 
-// Appends to lines the lines that end in one look at the socket, at most maxLines of them, and
-// takes their bytes; blocks until one has ended or the connection has. See the header.
-void ReadEndedLines(SocketStream* stream, std::vector<Text>& lines, size_t maxLines) {
-    const size_t first = lines.size();
+// Appends to text and ends the lines that end in one look at the socket, at most maxLines of
+// them, and takes their bytes; blocks until one has ended or the connection has. See the header.
+// The first line of a look continues what the looks before kept, so it gathers in partial; the
+// others go straight into text.
+void ReadEndedLines(SocketStream* stream, std::string& text, std::vector<uint32_t>& ends,
+                    size_t maxLines) {
+    const size_t first = ends.size();
+    const size_t textStart = text.size();
     for (;;) {
         const int32_t peeked =
             PeekSocket(stream->socket.get(), stream->window.data(), kWindowBytes);
         if (peeked <= 0) {
-            lines.push_back(TakePartial(stream));
+            TakePartial(stream, text, ends);
             return;
         }
         const std::string_view seen(stream->window.data(), static_cast<size_t>(peeked));
         const size_t bound = LineBound();
-        stream->ends.clear();
+        stream->seenEnds.clear();
         const size_t held = stream->partial.size();  // Kept from the looks before this one.
         size_t used = 0;  // Bytes of seen that belong to lines that ended.
-        while (lines.size() - first < maxLines) {
-            if (stream->partial.size() >= bound) {
-                // The budget's share shrank below what this line already holds: cut it here.
-                lines.push_back(TakePartial(stream));
-                stream->ends.push_back(used);
-                continue;
+        if (held >= bound) {
+            // The budget's share shrank below what this line already holds: cut it here.
+            TakePartial(stream, text, ends);
+            stream->seenEnds.push_back(used);
+        } else {
+            const LineScan scan = ScanLine(seen, stream->partial, bound);
+            if (scan.ended) {
+                used = scan.consumed;
+                stream->seenEnds.push_back(used);
+                text.reserve(text.size() + stream->partial.size() + seen.size() - used);
+                TakePartial(stream, text, ends);
             }
-            if (used == seen.size()) break;
-            const size_t before = stream->partial.size();
-            const LineScan scan = ScanLine(seen.substr(used), stream->partial, bound);
+        }
+        while (ends.size() > first && ends.size() - first < maxLines && used < seen.size()) {
+            const size_t start = text.size();
+            const LineScan scan = ScanLine(seen.substr(used), text, start + bound);
             if (!scan.ended) {
-                // The rest is a line that has not ended: left in the socket, unless nothing
-                // ended in this look, when it is taken and kept to wait for more.
-                if (lines.size() > first) stream->partial.resize(before);
+                // The rest is a line that has not ended: left in the socket.
+                text.resize(start);
                 break;
             }
             used += scan.consumed;
-            stream->ends.push_back(used);
-            lines.push_back(TakePartial(stream));
+            stream->seenEnds.push_back(used);
+            ends.push_back(static_cast<uint32_t>(text.size()));
         }
 
-        if (lines.size() > first) {
+        if (ends.size() > first) {
             const size_t taken = Consume(stream, used);
             if (taken < used) {
                 // Only lines whose bytes were all taken count; the connection is over anyway.
                 size_t kept = 0;
-                while (kept < stream->ends.size() && stream->ends[kept] <= taken) ++kept;
-                lines.resize(first + kept);
-                TakePartial(stream);
-                if (kept == 0) lines.emplace_back();
+                while (kept < stream->seenEnds.size() && stream->seenEnds[kept] <= taken) ++kept;
+                ends.resize(first + kept);
+                text.resize(kept == 0 ? textStart : ends.back());
+                if (kept == 0) ends.push_back(static_cast<uint32_t>(text.size()));
             }
             return;
         }
+        // Nothing ended in this look: the line going on is taken and kept to wait for more.
         if (Consume(stream, seen.size()) < seen.size()) {
             // Only bytes taken from the socket belong to the line; it ends with the connection.
             stream->partial.resize(held);
-            lines.push_back(TakePartial(stream));
+            TakePartial(stream, text, ends);
             return;
         }
         if (!ChargePartial(stream)) {
-            lines.push_back(TakePartial(stream));
+            TakePartial(stream, text, ends);
             return;
         }
     }
@@ -157,14 +174,15 @@ SocketStream* CreateSocketStream(Socket* socket) {
     return stream.release();
 }
 
-Text ReadLine(SocketStream* stream) {
-    std::vector<Text> lines;
-    ReadEndedLines(stream, lines, 1);
-    return std::move(lines.front());
+std::string ReadLine(SocketStream* stream) {
+    std::string line;
+    std::vector<uint32_t> ends;
+    ReadEndedLines(stream, line, ends, 1);
+    return line;
 }
 
-void ReadLines(SocketStream* stream, std::vector<Text>& lines) {
-    ReadEndedLines(stream, lines, std::numeric_limits<size_t>::max());
+void ReadLines(SocketStream* stream, std::string& text, std::vector<uint32_t>& ends) {
+    ReadEndedLines(stream, text, ends, std::numeric_limits<size_t>::max());
 }
 
 int64_t PartialCharged() { return partialCharged.load(std::memory_order_relaxed); }

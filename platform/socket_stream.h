@@ -7,6 +7,9 @@
 // still in the socket, where SocketConnected and SocketReadAvail count it. Only when what it sees
 // holds no terminator at all does it take the bytes of a line still going on, and keep them.
 //
+// Lines come out as bytes, one a character (ISO-8859-1): several lines' characters back to
+// back in one string, with where each ends, so that a look's lines cost no string each.
+//
 // The bound of a line is kLineLimit, or less while many streams are open: the characters that
 // the streams keep of lines still going on are bounded for the process as a whole. Each stream
 // may keep up to kPartialShare characters of a line as it likes, and past that a fair part of
@@ -19,14 +22,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/line_scan.h"
 #include "platform/socket.h"
-#include "platform/text.h"
 
 // Characters of unended lines that the open streams may keep beyond kPartialShare each.
-constexpr size_t kPartialBudget = 33'554'432;  // 64 MiB of 16-bit text.
+constexpr size_t kPartialBudget = 33'554'432;  // 32 MiB.
 // Characters of an unended line that a stream may keep whatever the others keep.
 constexpr size_t kPartialShare = 4'096;
 
@@ -37,15 +40,17 @@ struct SocketStream;  // A socket, owned, and the window through which it is rea
 SocketStream* CreateSocketStream(Socket* socket);
 
 // Reads one line and returns it without its terminator, blocking until the line has ended.
-// Returns the empty text for an empty line, and whatever had arrived (perhaps nothing) when
+// Returns the empty string for an empty line, and whatever had arrived (perhaps nothing) when
 // the connection ended or the socket is closed.
-Text ReadLine(SocketStream* stream);
+std::string ReadLine(SocketStream* stream);
 
 // Reads every line that has ended in what one look at the socket shows, taking their bytes with
-// one receive, and appends them to lines in their order, without their terminators, empty ones
-// included. Blocks until at least one line has ended. When the connection ended or the socket
-// is closed instead, appends whatever had arrived (perhaps nothing) as the last line.
-void ReadLines(SocketStream* stream, std::vector<Text>& lines);
+// one receive, and appends them in their order, without their terminators, empty ones
+// included: the characters of each to text, and where it ends in text (the offset just past its
+// last character) to ends, so that a line begins where the one before it ended. Blocks until at
+// least one line has ended. When the connection ended or the socket is closed instead, appends
+// whatever had arrived (perhaps nothing) as the last line. text must stay under 4 GiB.
+void ReadLines(SocketStream* stream, std::string& text, std::vector<uint32_t>& ends);
 
 // Returns the characters that the open streams keep of unended lines beyond kPartialShare
 // each, which is what the budget is charged. Any thread.

@@ -44,31 +44,31 @@ class SocketStreamTest : public ListeningSocketTest {
 TEST_F(SocketStreamTest, ReadLineLeavesWhatFollowsTheTerminatorInTheSocket) {
     ASSERT_TRUE(client_->Send("one\ntwo\r\nrest"));
     ASSERT_TRUE(Waiting(13));
-    EXPECT_EQ(ReadLine(stream_), u"one");
+    EXPECT_EQ(ReadLine(stream_), "one");
     EXPECT_EQ(SocketReadAvail(socket_), 9);
     EXPECT_TRUE(SocketConnected(socket_));
     EXPECT_EQ(SocketReadAvail(socket_), 9);
-    EXPECT_EQ(ReadLine(stream_), u"two");
+    EXPECT_EQ(ReadLine(stream_), "two");
     EXPECT_EQ(SocketReadAvail(socket_), 4);
 
     client_->Close();
-    EXPECT_EQ(ReadLine(stream_), u"rest");  // The close ends the last line.
+    EXPECT_EQ(ReadLine(stream_), "rest");  // The close ends the last line.
     EXPECT_FALSE(SocketConnected(socket_));
-    EXPECT_EQ(ReadLine(stream_), u"");  // Nothing more from a closed socket.
+    EXPECT_EQ(ReadLine(stream_), "");  // Nothing more from a closed socket.
 }
 
 TEST_F(SocketStreamTest, AfterTheSocketIsClosedNothingOfWhatWasSeenBeforeIsRead) {
     ASSERT_TRUE(client_->Send("one\ntwo\n"));
     ASSERT_TRUE(Waiting(8));
-    EXPECT_EQ(ReadLine(stream_), u"one");
+    EXPECT_EQ(ReadLine(stream_), "one");
     CloseSocket(socket_);
     EXPECT_FALSE(SocketConnected(socket_));
-    EXPECT_EQ(ReadLine(stream_), u"");
+    EXPECT_EQ(ReadLine(stream_), "");
 }
 
 struct Reader {
     SocketStream* stream;
-    Text line;
+    std::string line;
     std::atomic<bool> done{false};
 };
 
@@ -93,17 +93,17 @@ TEST_F(SocketStreamTest, ALineThatArrivesInPiecesIsReadWhole) {
     ASSERT_TRUE(client_->Send("\nnext"));
     WaitThread(thread);
     ReleaseThread(thread);
-    EXPECT_EQ(reader.line, u"abc\u00E9");
+    EXPECT_EQ(reader.line, "abc\xE9");
     EXPECT_EQ(SocketReadAvail(socket_), 4);
 }
 
 TEST_F(SocketStreamTest, ALineLongerThanOneLookIsReadWhole) {
     std::string bytes;
-    Text expected;
+    std::string expected;
     for (int i = 0; i < 20'000; ++i) {
         const char byte = static_cast<char>('a' + i % 26);
         bytes += byte;
-        expected += static_cast<char16_t>(byte);
+        expected += byte;
         if (i % 100 == 0) bytes += '\r';
     }
     ASSERT_TRUE(client_->Send(bytes + "\n"));
@@ -126,14 +126,14 @@ TEST_F(SocketStreamTest, ALineAtTheBoundIsCutThereAndTheRestIsTheNextLine) {
     Sender sender{client_.get(), std::string(kLineLimit, 'a') + "bc\n"};
     Thread* thread = CreateThread(SendAll, &sender);  // More than the socket buffers hold.
     ASSERT_NE(thread, nullptr);
-    const Text first = ReadLine(stream_);
-    const Text second = ReadLine(stream_);
+    const std::string first = ReadLine(stream_);
+    const std::string second = ReadLine(stream_);
     WaitThread(thread);
     ReleaseThread(thread);
     EXPECT_TRUE(sender.sent);
     EXPECT_EQ(first.size(), kLineLimit);
-    EXPECT_EQ(first.find_first_not_of(u'a'), Text::npos);
-    EXPECT_EQ(second, u"bc");
+    EXPECT_EQ(first.find_first_not_of('a'), std::string::npos);
+    EXPECT_EQ(second, "bc");
 }
 
 TEST_F(SocketStreamTest, TheEndOfTheConnectionEndsTheLineBeingRead) {
@@ -148,31 +148,44 @@ TEST_F(SocketStreamTest, TheEndOfTheConnectionEndsTheLineBeingRead) {
         }
         ASSERT_TRUE(client_->Send("one\npar"));
         ASSERT_TRUE(Waiting(7));
-        EXPECT_EQ(ReadLine(stream_), u"one");
+        EXPECT_EQ(ReadLine(stream_), "one");
         if (reset) {
             client_->Reset();
         } else {
             client_->Close();
         }
-        EXPECT_EQ(ReadLine(stream_), u"par");
+        EXPECT_EQ(ReadLine(stream_), "par");
         EXPECT_FALSE(SocketConnected(socket_));
     }
+}
+
+// The lines ReadLines appended after the first `from` ends.
+std::vector<std::string> LinesFrom(const std::string& text, const std::vector<uint32_t>& ends,
+                                   size_t from) {
+    std::vector<std::string> lines;
+    for (size_t i = from; i < ends.size(); ++i) {
+        const uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        lines.push_back(text.substr(begin, ends[i] - begin));
+    }
+    return lines;
 }
 
 TEST_F(SocketStreamTest, ReadLinesTakesEveryEndedLineOfOneLookAndLeavesTheLineGoingOn) {
     using namespace std::string_view_literals;
     // One after another on the same connection: what one step leaves begins the next one's.
+    // The lines go after those of the steps before, in the same text.
     struct Step {
         std::string_view sent;
-        std::vector<Text> lines;
+        std::vector<std::string> lines;
         int32_t left;  // Bytes still in the socket afterwards.
     };
     const Step steps[] = {
-        {"one\ntwo\r\n\nthree\0rest"sv, {u"one", u"two", u"", u"three"}, 4},
-        {"\n\n"sv, {u"rest", u""}, 0},
-        {"a\nb"sv, {u"a"}, 1},
+        {"one\ntwo\r\n\nthree\0rest"sv, {"one", "two", "", "three"}, 4},
+        {"\n\n"sv, {"rest", ""}, 0},
+        {"a\nb"sv, {"a"}, 1},
     };
-    std::vector<Text> lines;
+    std::string text = "kept";
+    std::vector<uint32_t> ends = {4};
     int32_t held = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.sent));
@@ -180,16 +193,18 @@ TEST_F(SocketStreamTest, ReadLinesTakesEveryEndedLineOfOneLookAndLeavesTheLineGo
         // Every byte has arrived, so that one look sees them all.
         ASSERT_TRUE(Waiting(held + static_cast<int32_t>(step.sent.size())));
         held = step.left;
-        lines.clear();
-        ReadLines(stream_, lines);
-        EXPECT_EQ(lines, step.lines);
+        const size_t before = ends.size();
+        ReadLines(stream_, text, ends);
+        EXPECT_EQ(LinesFrom(text, ends, before), step.lines);
+        EXPECT_EQ(ends.back(), text.size());
         EXPECT_EQ(SocketReadAvail(socket_), step.left);
         EXPECT_TRUE(SocketConnected(socket_));  // Answered from what was seen and left.
     }
+    EXPECT_EQ(LinesFrom(text, ends, 0).front(), "kept");
     client_->Close();
-    lines.clear();
-    ReadLines(stream_, lines);
-    EXPECT_EQ(lines, std::vector<Text>{u"b"});  // The close ends the last line.
+    const size_t before = ends.size();
+    ReadLines(stream_, text, ends);
+    EXPECT_EQ(LinesFrom(text, ends, before), std::vector<std::string>{"b"});  // The close ends it.
     EXPECT_FALSE(SocketConnected(socket_));
 }
 
@@ -250,7 +265,7 @@ TEST_F(SocketStreamTest, ManyLongLinesGoingOnAtOnceAreCutAtTheirShareOfTheBudget
     EXPECT_FALSE(crowd.readers[0]->done.load());
     ASSERT_TRUE(crowd.clients[0]->Send(" line\n"));
     ASSERT_TRUE(WaitUntil([&] { return crowd.readers[0]->done.load(); }, kDeadlineMs));
-    EXPECT_EQ(crowd.readers[0]->line, u"short line");
+    EXPECT_EQ(crowd.readers[0]->line, "short line");
 }
 
 TEST_F(SocketStreamTest, OnceTheBudgetIsSpentALongLineIsCutWhereItStands) {
@@ -285,7 +300,7 @@ TEST_F(SocketStreamTest, OnceTheBudgetIsSpentALongLineIsCutWhereItStands) {
     // The fixture's stream: a look of 8 KiB needs 4,096 characters of the budget, which has 50.
     ASSERT_TRUE(client_->Send(std::string(12 * 1024, 'y')));
     ASSERT_TRUE(Waiting(12 * 1024));
-    EXPECT_EQ(ReadLine(stream_), Text(8 * 1024, u'y'));
+    EXPECT_EQ(ReadLine(stream_), std::string(8 * 1024, 'y'));
     EXPECT_EQ(PartialCharged(), charged);
     for (const auto& reader : crowd.readers) EXPECT_FALSE(reader->done.load());
 }

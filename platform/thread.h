@@ -33,6 +33,11 @@ void ReleaseThread(Thread* thread);
 // Returns whether the caller is the process's main thread (the one that ran main()).
 bool IsMainThread();
 
+// Puts the calling thread below the main thread's scheduling priority, for good: when thousands
+// of such threads want the processors, the main thread, which answers the user, is run first.
+// Needs no privilege; where the system refuses, the priority stays as it was.
+void RunBelowMainThread();
+
 // Returns a new mutex, unlocked.
 Mutex* CreateMutex();
 // Blocks until the caller holds the mutex. The caller must not hold it already.

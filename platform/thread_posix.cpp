@@ -2,8 +2,12 @@
 #include "platform/thread.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -12,6 +16,10 @@ namespace {
 // A thousand connection threads may run at once: a modest stack keeps their reserve small,
 // and none of the program's entries needs more.
 constexpr size_t kStackBytes = 512 * 1024;
+
+// How much nicer than the main thread a thread run below it is: its weight in the scheduler is
+// about a tenth of the main thread's.
+constexpr int kBelowMainNice = 10;
 
 // What the new thread needs, handed to it through pthread_create and owned by it from then on.
 struct StartBlock {
@@ -74,4 +82,12 @@ void ReleaseThread(Thread* thread) {
     } else {
         pthread_join(owned->id, nullptr);
     }
+}
+
+void RunBelowMainThread() {
+    // On Linux the nice value belongs to each thread, named by its own id.
+    const auto self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0) setpriority(PRIO_PROCESS, self, now + kBelowMainNice);
 }

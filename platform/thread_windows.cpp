@@ -64,3 +64,5 @@ void ReleaseThread(Thread* thread) {
     const std::unique_ptr<Thread> owned(thread);
     CloseHandle(owned->handle);
 }
+
+void RunBelowMainThread() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); }

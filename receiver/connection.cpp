@@ -1,10 +1,6 @@
 #include "receiver/connection.h"
 
-#include <algorithm>
-#include <string_view>
-#include <utility>
-#include <vector>
-
+#include "platform/thread.h"
 #include "receiver/accept_order.h"
 #include "receiver/incoming.h"
 #include "receiver/quit_flag.h"
@@ -33,6 +29,9 @@ void AwaitFirstBytes(Socket* socket) {
 }  // namespace
 
 void* ConnectionThread(void* acceptedSocket) {
+    // Thousands of connections may be busy at once on a few processors: the window's thread
+    // is to come first all the same.
+    RunBelowMainThread();
     Connection connection;
     connection.socket = static_cast<Socket*>(acceptedSocket);
     connection.ip = SocketRemoteIp(connection.socket);
@@ -44,30 +43,30 @@ void* ConnectionThread(void* acceptedSocket) {
 
     if (SocketConnected(connection.socket)) {
         connection.stream = CreateSocketStream(connection.socket);
-        std::vector<Text> lines;  // The lines of one look at the socket, reused.
-        std::vector<Text> queued;
+        Incoming look;  // The lines of one look at the socket.
+        look.ip = connection.ip;
         bool quit = false;
         while (!quit && SocketConnected(connection.socket)) {
-            ReadLines(connection.stream, lines);
+            ReadLines(connection.stream, look.text, look.ends);
             // Each line taken is queued, with the flag read after each as after a line read
             // alone; the lines after the one at which it is found set are dropped, unread as
             // they would have been. What is kept goes into the queue in one go.
-            for (Text& line : lines) {
-                queued.push_back(std::move(line));
+            for (size_t line = 0; line < look.ends.size(); ++line) {
                 if (QuitFlag(0) != 0) {
+                    look.ends.resize(line + 1);
+                    look.text.resize(look.ends.back());
                     quit = true;
                     break;
                 }
             }
-            lines.clear();
             if (inAcceptOrder) {
                 // The first lines wait for those of the connections accepted before.
                 WaitAcceptTurn(connection.socket);
-                AddIncomingBatch(connection.ip, queued);
+                AddIncoming(look);
                 LeaveAcceptOrder(connection.socket);
                 inAcceptOrder = false;
             } else {
-                AddIncomingBatch(connection.ip, queued);
+                AddIncoming(look);
             }
         }
     }

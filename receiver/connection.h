@@ -2,13 +2,17 @@
 // and queues every non-empty one with the peer's address.
 //
 // Lines end at a line feed or a NUL byte, carriage returns are dropped, each byte becomes one
-// character, and the end of the connection ends the last line (see platform/line_scan.h). A
-// line at its bound (kLineLimit, or less while many connections hold long unended lines; see
-// platform/socket_stream.h) is queued as it stands and the rest follows as the next line.
+// character (kept as that byte), and the end of the connection ends the last line (see
+// platform/line_scan.h). A line at its bound (kLineLimit, or less while many connections hold long
+// unended lines; see platform/socket_stream.h) is queued as it stands and the rest follows as the
+// next line.
 //
 // The reader takes all the lines that have ended in one look at the socket with one receive and
-// queues them in one go; it reads the quit flag after each of them, as after a line read alone,
-// and drops the ones after the line at which it finds the flag set.
+// queues them in one go, as one record; it reads the quit flag after each of them, as after a line
+// read alone, and drops the ones after the line at which it finds the flag set.
+//
+// It runs below the main thread's priority (RunBelowMainThread), so that however many
+// connections are busy, the window answers first.
 //
 // Before it reads, it peeks at what the peer has sent and tells the accept order whether a line
 // has ended there (see accept_order.h); its first lines go into the queue in their turn.

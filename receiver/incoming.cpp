@@ -1,5 +1,6 @@
 #include "receiver/incoming.h"
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -10,9 +11,10 @@ Mutex* incomingMutex = nullptr;
 namespace {
 
 // The records not yet shown, oldest first.
-std::deque<Incoming> incomingList GUARDED_BY(incomingMutex);
-// Sum of IncomingCost over the records in incomingList.
+IncomingList incomingList GUARDED_BY(incomingMutex);
+// Sum of IncomingCost over the records in incomingList, and how many lines they hold.
 int64_t incomingCost GUARDED_BY(incomingMutex) = 0;
+size_t incomingLines GUARDED_BY(incomingMutex) = 0;
 
 // Whether the last drain left the queue empty, so that the next producer calls incomingWake.
 bool drainedEmpty GUARDED_BY(incomingMutex) = true;
@@ -81,65 +83,62 @@ void SetIncomingWake(IncomingWake wake) {
     UnlockMutex(incomingMutex);
 }
 
-void AddIncoming(int32_t ip, Text message) {
-    Incoming record;
-    record.ip = ip;
-    record.message = std::move(message);
-    const int64_t cost = IncomingCost(record.message.size());
+void AddIncoming(Incoming& record) {
+    // The empty lines go first: they have no characters, so only their ends are dropped.
+    record.ends.erase(std::unique(record.ends.begin(), record.ends.end()), record.ends.end());
+    if (!record.ends.empty() && record.ends.front() == 0) record.ends.erase(record.ends.begin());
+    const size_t lines = record.ends.size();
+    const int64_t cost = IncomingCost(record.text.size(), lines);
+
+    // The record goes into a list of its own here, so that under the lock it is only linked in.
+    IncomingList joining;
+    if (lines > 0)
+        joining.push_back(Incoming{record.ip, std::move(record.text), std::move(record.ends)});
+    record.text.clear();
+    record.ends.clear();
+    if (lines == 0) return;
 
     IncomingWake wake = nullptr;
     LockMutex(incomingMutex);
     if (WaitForRoom(cost)) {
         incomingCost += cost;
-        incomingList.push_back(std::move(record));
+        incomingLines += lines;
+        incomingList.splice(incomingList.end(), joining);
         wake = Joined();
     }
     UnlockMutex(incomingMutex);
+    // A record dropped at quit is freed here, with joining, outside the lock.
     if (wake != nullptr) wake();
 }
 
-void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) {
-    int64_t cost = 0;
-    for (const Text& message : messages) {
-        if (!message.empty()) cost += IncomingCost(message.size());
-    }
-    if (cost > 0) {
-        IncomingWake wake = nullptr;
-        LockMutex(incomingMutex);
-        if (WaitForRoom(cost)) {
-            incomingCost += cost;
-            for (Text& message : messages) {
-                if (!message.empty()) incomingList.push_back(Incoming{ip, std::move(message)});
-            }
-            wake = Joined();
-        }
-        UnlockMutex(incomingMutex);
-        if (wake != nullptr) wake();
-    }
-    messages.clear();
-}
-
-size_t TakeIncoming(int64_t maxChars, const std::function<void(Incoming& record)>& take) {
+size_t TakeIncoming(int64_t maxChars, IncomingList& taken) {
     LockMutex(incomingMutex);
-    size_t taken = 0;
+    size_t lines = 0;
     int64_t chars = 0;
-    while (!incomingList.empty() && chars < maxChars) {
-        Incoming& record = incomingList.front();
-        chars += static_cast<int64_t>(record.message.size());
-        incomingCost -= IncomingCost(record.message.size());
-        take(record);
-        incomingList.pop_front();
-        ++taken;
+    int64_t cost = 0;
+    auto end = incomingList.begin();
+    while (end != incomingList.end() && chars < maxChars) {
+        chars += static_cast<int64_t>(end->text.size());
+        lines += end->ends.size();
+        cost += IncomingCost(end->text.size(), end->ends.size());
+        ++end;
     }
-    if (taken > 0) WakeFirstWaiter();
+    if (end == incomingList.end()) {
+        taken.splice(taken.end(), incomingList);  // The whole queue, without counting it again.
+    } else {
+        taken.splice(taken.end(), incomingList, incomingList.begin(), end);
+    }
+    incomingCost -= cost;
+    incomingLines -= lines;
+    if (lines > 0) WakeFirstWaiter();
     drainedEmpty = incomingList.empty();
     UnlockMutex(incomingMutex);
-    return taken;
+    return lines;
 }
 
 IncomingLoad IncomingLoadNow() {
     LockMutex(incomingMutex);
-    const IncomingLoad load{incomingList.size(), incomingCost, roomWaiters.size()};
+    const IncomingLoad load{incomingList.size(), incomingLines, incomingCost, roomWaiters.size()};
     UnlockMutex(incomingMutex);
     return load;
 }

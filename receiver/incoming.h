@@ -1,41 +1,60 @@
 // The incoming queue: lines received by the connection threads and not yet shown by the main
 // thread, oldest first.
 //
-// The queue holds records costing at most kIncomingBudget in all (a line longer than that still
-// goes into an empty queue). A record costs its characters plus kIncomingRecordCost, so a flood
-// of very short lines is bounded in memory as well as a flood of long ones. A producer whose line
-// does not fit waits, holding no lock, until a drain makes room, so a flood slows its senders
-// through TCP flow control instead of growing without bound. Once the quit flag is set nobody shows
-// the queue any more, and a producer that would wait drops its line instead.
+// A record holds the lines that one look at a connection gave, as bytes (one a character,
+// ISO-8859-1) back to back, with where each ends, so that a line costs no record, string or
+// allocation of its own on its way. The queue holds records costing at most kIncomingBudget in
+// all (a record longer than that still goes into an empty queue). A record costs its characters
+// plus kIncomingRecordCost per line, so a flood of very short lines is bounded in memory as well
+// as a flood of long ones. A producer whose record does not fit waits, holding no lock, until a
+// drain makes room, so a flood slows its senders through TCP flow control instead of growing
+// without bound. Once the quit flag is set nobody shows the queue any more, and a producer that
+// would wait drops its record instead.
 //
 // Waiting producers get in first come, first served: a producer that finds others waiting waits
-// behind them even when its own line would fit, so a long line is never passed for ever by short
-// ones. Only the first of them is woken when a drain makes room; once it is in, it wakes the
-// next. Only the first one also wakes every kRoomWaitMs to look at the quit flag, and hands the
-// news on the same way when it leaves.
+// behind them even when its own record would fit, so a long line is never passed for ever by
+// short ones. Only the first of them is woken when a drain makes room; once it is in, it wakes
+// the next. Only the first one also wakes every kRoomWaitMs to look at the quit flag, and hands
+// the news on the same way when it leaves.
+//
+// incomingMutex is held only to link records in and out: producers build their record before
+// they take it, and the drain detaches a batch under it and shows the batch after letting go.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <list>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/text.h"
 #include "platform/thread.h"
 
-// One received line and its sender.
+// Received lines and their sender: the lines of one look at a connection.
 struct Incoming {
-    int32_t ip = 0;  // IPv4 address of the sender, first octet in the top byte; 0 if unknown.
-    Text message;    // Never empty; never holds the characters 0, 10 or 13.
+    int32_t ip = 0;    // IPv4 address of the sender, first octet in the top byte; 0 if unknown.
+    std::string text;  // The lines' characters back to back, one byte each (ISO-8859-1).
+    // Where each line ends in text; a line begins where the one before it ended, the first at 0.
+    // Queued lines are never empty and never hold the characters 0, 10 or 13.
+    std::vector<uint32_t> ends;
 };
 
-constexpr int64_t kIncomingBudget = 4'194'304;  // Characters: 8 MiB of 16-bit text.
-// About what a queued record and its string take beyond the text, in 16-bit characters.
+// Returns line i of record, 0 for the first.
+inline std::string_view IncomingLine(const Incoming& record, size_t i) {
+    const uint32_t begin = i == 0 ? 0 : record.ends[i - 1];
+    return std::string_view(record.text).substr(begin, record.ends[i] - begin);
+}
+
+using IncomingList = std::list<Incoming>;
+
+constexpr int64_t kIncomingBudget = 4'194'304;  // Characters, so 4 MiB of text.
+// What the queue charges a line beyond its characters: the most one line's share of a record
+// and its bookkeeping takes, in characters, so that short lines are bounded as well as long ones.
 constexpr int64_t kIncomingRecordCost = 32;
 
-// What one record with a message of `length` characters costs against the budget.
-constexpr int64_t IncomingCost(size_t length) {
-    return static_cast<int64_t>(length) + kIncomingRecordCost;
+// What a record of `lines` lines holding `characters` characters in all costs against the budget.
+constexpr int64_t IncomingCost(size_t characters, size_t lines) {
+    return static_cast<int64_t>(characters) + static_cast<int64_t>(lines) * kIncomingRecordCost;
 }
 
 // How long the first waiting producer sleeps before it looks at the quit flag again.
@@ -48,14 +67,11 @@ extern Mutex* incomingMutex;
 // Creates incomingMutex. Main thread, once, before any producer starts.
 void CreateIncoming();
 
-// Appends one record to the tail of the queue, waiting for room first when the queue is full
-// (see above). Any thread but the main thread; never fails.
-void AddIncoming(int32_t ip, Text message) EXCLUDES(incomingMutex);
-
-// Appends a record for every non-empty message, in their order, with one hold of the mutex:
-// the batch waits for room as one line of their summed cost would, and is dropped whole when
-// the quit flag is set while it waits. Empties messages. Any thread but the main thread.
-void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) EXCLUDES(incomingMutex);
+// Appends record's non-empty lines, in their order, to the tail of the queue as one record,
+// waiting for room first when the queue is full (see above): the lines wait as one line of their
+// summed cost would, and are dropped together when the quit flag is set while they wait. Takes
+// record's text and ends, leaving them empty. Any thread but the main thread; never fails.
+void AddIncoming(Incoming& record) EXCLUDES(incomingMutex);
 
 // Registers wake, which a producer calls, outside the lock, when it puts records into a queue
 // that the last drain left empty: the main thread may have stopped looking and is to come back
@@ -64,17 +80,18 @@ void AddIncomingBatch(int32_t ip, std::vector<Text>& messages) EXCLUDES(incoming
 using IncomingWake = void (*)();
 void SetIncomingWake(IncomingWake wake) EXCLUDES(incomingMutex);
 
-// The drain: with incomingMutex held throughout, hands the oldest records to take one by one,
-// oldest first, and removes each, until the queue is empty or the messages taken hold maxChars
-// characters or more (so at least one record when any waits); then lets the producers waiting
-// for room go on. take runs under the mutex and must not call into the queue. Returns how many
-// records were taken. The main thread's tick and the tests; one drain at a time.
-size_t TakeIncoming(int64_t maxChars, const std::function<void(Incoming& record)>& take)
-    EXCLUDES(incomingMutex);
+// The drain: detaches the oldest records from the queue and appends them to taken, oldest
+// first, until the queue is empty or the records taken hold maxChars characters or more (so at
+// least one record when any waits); then lets the producers waiting for room go on. Holds
+// incomingMutex only to unlink them: what is taken no longer counts against the budget, and the
+// caller shows it after. Returns how many lines were taken. The main thread's tick and the
+// tests; one drain at a time.
+size_t TakeIncoming(int64_t maxChars, IncomingList& taken) EXCLUDES(incomingMutex);
 
 // What the queue holds at one moment, read under incomingMutex: for tests and figures.
 struct IncomingLoad {
     size_t records = 0;  // Records queued.
+    size_t lines = 0;    // Lines in them.
     int64_t cost = 0;    // Their summed IncomingCost.
     size_t waiters = 0;  // Producers waiting for room.
 };

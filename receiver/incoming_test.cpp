@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -17,10 +18,10 @@ namespace {
 
 constexpr int32_t kDeadlineMs = 10'000;
 
-// One AddIncoming on a thread of its own, as a connection thread makes it.
+// One AddIncoming of a record on a thread of its own, as a connection thread makes it.
 struct Append {
     int32_t ip = 0;
-    Text message;
+    std::vector<std::string> lines;
     std::atomic<bool> done{false};
     Thread* thread = nullptr;
 
@@ -33,7 +34,7 @@ struct Append {
     }
     static void* Run(void* argument) {
         auto* append = static_cast<Append*>(argument);
-        AddIncoming(append->ip, append->message);
+        QueueLines(append->ip, append->lines);
         append->done = true;
         return nullptr;
     }
@@ -42,10 +43,15 @@ struct Append {
 constexpr int kProducers = 8;
 constexpr int kLinesEach = 500;
 
+// Queues kLinesEach numbered lines in records of one to five lines each.
 void* ProduceLines(void* argument) {
     const auto producer = static_cast<int32_t>(reinterpret_cast<intptr_t>(argument));
-    for (int i = 0; i < kLinesEach; ++i) {
-        AddIncoming(producer, Latin1Text(std::to_string(i)));
+    for (int i = 0; i < kLinesEach;) {
+        std::vector<std::string> lines;
+        for (int end = std::min(kLinesEach, i + 1 + i % 5); i < end; ++i) {
+            lines.push_back(std::to_string(i));
+        }
+        QueueLines(producer, lines);
     }
     return nullptr;
 }
@@ -57,7 +63,7 @@ TEST(Incoming, ManyProducersAtOnceLoseNothingAndKeepEachOnesOrder) {
         threads.push_back(CreateThread(ProduceLines, reinterpret_cast<void*>(producer)));
     }
     // Drained while the producers append, as the timer does.
-    const std::vector<Incoming> records = CollectIncoming(kProducers * kLinesEach, kDeadlineMs);
+    const std::vector<TakenLine> records = CollectIncoming(kProducers * kLinesEach, kDeadlineMs);
     for (Thread* thread : threads) {
         ASSERT_NE(thread, nullptr);
         WaitThread(thread);
@@ -65,9 +71,8 @@ TEST(Incoming, ManyProducersAtOnceLoseNothingAndKeepEachOnesOrder) {
     }
     ASSERT_EQ(records.size(), static_cast<size_t>(kProducers * kLinesEach));
     std::map<int32_t, int> next;
-    for (const Incoming& record : records) {
-        EXPECT_EQ(record.message, Latin1Text(std::to_string(next[record.ip]++)))
-            << "producer " << record.ip;
+    for (const TakenLine& record : records) {
+        EXPECT_EQ(record.message, std::to_string(next[record.ip]++)) << "producer " << record.ip;
     }
     EXPECT_EQ(next.size(), static_cast<size_t>(kProducers));
     EXPECT_TRUE(DrainIncoming().empty());
@@ -77,94 +82,129 @@ TEST(Incoming, ManyProducersAtOnceLoseNothingAndKeepEachOnesOrder) {
 TEST(Incoming, ADrainOverAnEmptyQueueDoesNothingAndReleasesTheMutex) {
     ResetReceiver();
     EXPECT_TRUE(DrainIncoming().empty());
-    Append append{0x0A000007, u"after"};
+    Append append{0x0A000007, {"after"}};
     append.Start();
-    const std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
+    const std::vector<TakenLine> records = CollectIncoming(1, kDeadlineMs);
     append.Finish();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].ip, 0x0A000007);
-    EXPECT_EQ(records[0].message, u"after");
+    EXPECT_EQ(records[0].message, "after");
 }
 
-TEST(Incoming, ARecordAppendedDuringADrainIsShownByTheNextDrain) {
+TEST(Incoming, ARecordAppendedWhileADrainIsShownGoesInAtOnceAndComesWithTheNextDrain) {
     ResetReceiver();
-    Append first{1, u"first"};
+    Append first{1, {"first"}};
     first.Start();
     first.Finish();
 
-    Append during{2, u"during"};
-    std::vector<Text> drained;
-    TakeIncoming(INT64_MAX, [&](Incoming& record) {
-        during.Start();  // The drain holds the lock meanwhile.
-        Delay(20);  // Gives the producer time to reach the lock; the outcome must not depend on it.
-        drained.push_back(record.message);
-    });
-    ASSERT_EQ(drained, std::vector<Text>{u"first"});
+    IncomingList taken;
+    EXPECT_EQ(TakeIncoming(INT64_MAX, taken), 1u);
+    // The drain shows what it took holding no lock: a producer gets in meanwhile.
+    Append during{2, {"during"}};
+    during.Start();
+    EXPECT_TRUE(WaitUntil([&] { return during.done.load(); }, kDeadlineMs));
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken.front().text, "first");
 
-    const std::vector<Incoming> next = CollectIncoming(1, kDeadlineMs);
+    const std::vector<TakenLine> next = CollectIncoming(1, kDeadlineMs);
     during.Finish();
     ASSERT_EQ(next.size(), 1u);
-    EXPECT_EQ(next[0].message, u"during");
+    EXPECT_EQ(next[0].message, "during");
+}
+
+TEST(Incoming, ARecordAppendedWhileTheDrainHoldsTheMutexWaitsForIt) {
+    ResetReceiver();
+    Append during{2, {"during"}};
+    LockMutex(incomingMutex);
+    during.Start();
+    Delay(20);  // Gives the producer time to reach the lock; the outcome must not depend on it.
+    EXPECT_FALSE(during.done.load());
+    UnlockMutex(incomingMutex);
+    const std::vector<TakenLine> next = CollectIncoming(1, kDeadlineMs);
+    during.Finish();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].message, "during");
 }
 
 struct TakeCase {
     const char* name;
     int64_t maxChars;
-    size_t taken;  // Of three queued records of 10, 20 and 30 characters.
+    size_t taken;  // Records of those queued.
 };
 
-TEST(Incoming, ADrainTakesRecordsUntilItsCharactersReachTheBound) {
+TEST(Incoming, ADrainTakesWholeRecordsUntilTheirCharactersReachTheBound) {
+    // Three records: one line of 10 characters; lines of 5, 7 and 8; one line of 30.
+    const std::vector<std::vector<std::string>> queued = {
+        {std::string(10, 'a')},
+        {std::string(5, 'b'), std::string(7, 'c'), std::string(8, 'd')},
+        {std::string(30, 'e')}};
+    const size_t lines[] = {1, 3, 1};
+    const size_t chars[] = {10, 20, 30};
     const TakeCase cases[] = {
         {"no bound", INT64_MAX, 3},
         {"bound within the first record", 1, 1},
         {"bound at the end of the first record", 10, 1},
-        {"bound inside the second record", 11, 2},
+        {"bound inside the record of three lines, which goes whole", 11, 2},
         {"bound past them all", 61, 3},
         {"no characters at all", 0, 0},
     };
     for (const TakeCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetReceiver();
-        std::vector<Text> batch = {Text(10, u'a'), Text(20, u'b'), Text(30, u'c')};
-        AddIncomingBatch(1, batch);
-        std::vector<size_t> lengths;
-        EXPECT_EQ(TakeIncoming(c.maxChars,
-                               [&](Incoming& record) { lengths.push_back(record.message.size()); }),
-                  c.taken);
-        const size_t all[] = {10, 20, 30};
-        EXPECT_EQ(lengths, std::vector<size_t>(all, all + c.taken));
+        for (const auto& record : queued) QueueLines(1, record);
+        IncomingList taken;
+        size_t linesTaken = 0;
+        for (size_t i = 0; i < c.taken; ++i) linesTaken += lines[i];
+        EXPECT_EQ(TakeIncoming(c.maxChars, taken), linesTaken);
+        ASSERT_EQ(taken.size(), c.taken);
+        size_t i = 0;
+        for (const Incoming& record : taken) {
+            EXPECT_EQ(record.text.size(), chars[i]);
+            EXPECT_EQ(record.ends.size(), lines[i]);
+            ++i;
+        }
         const IncomingLoad load = IncomingLoadNow();
         EXPECT_EQ(load.records, 3 - c.taken);
         int64_t cost = 0;
-        for (size_t i = c.taken; i < 3; ++i) cost += IncomingCost(all[i]);
+        size_t linesLeft = 0;
+        for (size_t j = c.taken; j < 3; ++j) {
+            cost += IncomingCost(chars[j], lines[j]);
+            linesLeft += lines[j];
+        }
+        EXPECT_EQ(load.lines, linesLeft);
         EXPECT_EQ(load.cost, cost);
     }
 }
 
 struct BudgetCase {
     const char* name;
-    size_t queued;  // Characters of the one record already waiting (0: the queue is empty).
-    size_t line;    // Characters of the line appended next.
+    size_t queued;               // Characters of the one line already waiting (0: none).
+    std::vector<size_t> record;  // Characters of each line of the record appended next.
     bool waits;
 };
 
-TEST(Incoming, ALineThatDoesNotFitTheBudgetWaitsForADrainWithoutHoldingTheLock) {
-    // Two records' own costs and a 10-character line leave the queue exactly full.
-    const size_t fullAfterTen = static_cast<size_t>(kIncomingBudget - 2 * kIncomingRecordCost) - 10;
+TEST(Incoming, ARecordThatDoesNotFitTheBudgetWaitsForADrainWithoutHoldingTheLock) {
+    // The first line's own cost, two more lines' and 10 characters leave the queue exactly full.
+    const size_t fullAfterTwo = static_cast<size_t>(kIncomingBudget - 2 * kIncomingRecordCost);
+    const size_t fullAfterTen = fullAfterTwo - 10;
+    const size_t fullAfterThree = fullAfterTwo - kIncomingRecordCost;
     const BudgetCase cases[] = {
-        {"exactly full is still within the budget", fullAfterTen, 10, false},
-        {"one character over the budget", fullAfterTen, 11, true},
-        {"too long, but the queue is empty", 0, static_cast<size_t>(kIncomingBudget) + 5, false},
+        {"exactly full is still within the budget", fullAfterTen, {10}, false},
+        {"one character over the budget", fullAfterTen, {11}, true},
+        {"each line of a record costs its share", fullAfterThree, {4, 6}, false},
+        {"a record over the budget by one character", fullAfterThree, {5, 6}, true},
+        {"too long, but the queue is empty", 0, {static_cast<size_t>(kIncomingBudget) + 5}, false},
     };
     for (const BudgetCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetReceiver();
         if (c.queued > 0) {
-            Append fill{1, Text(c.queued, u'q')};
+            Append fill{1, {std::string(c.queued, 'q')}};
             fill.Start();
             fill.Finish();
         }
-        Append append{2, Text(c.line, u'n')};
+        Append append{2, {}};
+        for (const size_t length : c.record) append.lines.emplace_back(length, 'n');
         append.Start();
         if (c.waits) {
             // Still waiting after a while, and the queue can be locked and read meanwhile.
@@ -173,17 +213,22 @@ TEST(Incoming, ALineThatDoesNotFitTheBudgetWaitsForADrainWithoutHoldingTheLock) 
             EXPECT_EQ(DrainIncoming().size(), 1u);  // The drain makes room.
         }
         const size_t stillQueued = c.queued > 0 && !c.waits ? 1 : 0;
-        const std::vector<Incoming> records = CollectIncoming(stillQueued + 1, kDeadlineMs);
+        const std::vector<TakenLine> records =
+            CollectIncoming(stillQueued + c.record.size(), kDeadlineMs);
         append.Finish();
-        ASSERT_EQ(records.size(), stillQueued + 1);
-        EXPECT_EQ(records.back().ip, 2);
-        EXPECT_EQ(records.back().message.size(), c.line);
+        ASSERT_EQ(records.size(), stillQueued + c.record.size());
+        for (size_t i = 0; i < c.record.size(); ++i) {
+            EXPECT_EQ(records[stillQueued + i].ip, 2);
+            EXPECT_EQ(records[stillQueued + i].message.size(), c.record[i]);
+        }
     }
 }
 
-// Appends one-character lines, as many as there are characters in the budget, until quit.
+// Appends records of a hundred one-character lines, as many lines as there are characters in
+// the budget, until quit.
 void* FloodShortLines(void*) {
-    for (int64_t i = 0; i < kIncomingBudget && QuitFlag(0) == 0; ++i) AddIncoming(1, u"x");
+    const std::vector<std::string> lines(100, "x");
+    for (int64_t i = 0; i < kIncomingBudget && QuitFlag(0) == 0; i += 100) QueueLines(1, lines);
     return nullptr;
 }
 
@@ -194,15 +239,16 @@ TEST(Incoming, AFloodOfOneCharacterLinesIsBoundedByWhatEachRecordTakes) {
     size_t before = 0;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            const size_t now = IncomingLoadNow().records;
+            const size_t now = IncomingLoadNow().lines;
             const bool still = now > 0 && now == before;
             before = now;
             if (!still) Delay(100);
             return still;
         },
         kDeadlineMs));
-    // A queued one-character line takes some 64 bytes: its slot and its string.
-    EXPECT_LE(IncomingLoadNow().records, static_cast<size_t>(kIncomingBudget / 32));
+    // A queued one-character line costs its character and its share of the record.
+    EXPECT_LE(IncomingLoadNow().lines,
+              static_cast<size_t>(kIncomingBudget / (1 + kIncomingRecordCost)));
     QuitFlag(1);
     WaitThread(flood);
     ReleaseThread(flood);
@@ -210,17 +256,17 @@ TEST(Incoming, AFloodOfOneCharacterLinesIsBoundedByWhatEachRecordTakes) {
 
 TEST(Incoming, AWaitingProducerDropsItsLineOnceTheQuitFlagIsSet) {
     ResetReceiver();
-    Append fill{1, Text(static_cast<size_t>(kIncomingBudget), u'q')};
+    Append fill{1, {std::string(static_cast<size_t>(kIncomingBudget), 'q')}};
     fill.Start();
     fill.Finish();
-    Append append{2, u"too late"};
+    Append append{2, {"too late"}};
     append.Start();
     EXPECT_FALSE(WaitUntil([&] { return append.done.load(); }, 200));
 
     QuitFlag(1);
     EXPECT_TRUE(WaitUntil([&] { return append.done.load(); }, kDeadlineMs));
     append.Finish();
-    const std::vector<Incoming> records = DrainIncoming();
+    const std::vector<TakenLine> records = DrainIncoming();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].ip, 1);
 }
@@ -234,14 +280,14 @@ TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
     const size_t almostFull = static_cast<size_t>(kIncomingBudget - kIncomingRecordCost) - 100;
     const size_t lengths[] = {static_cast<size_t>(kIncomingBudget / 2), 1, 50, 1};
     ResetReceiver();
-    Append fill{1, Text(almostFull, u'q')};
+    Append fill{1, {std::string(almostFull, 'q')}};
     fill.Start();
     fill.Finish();
     std::vector<std::unique_ptr<Append>> appends;
     for (const size_t length : lengths) {
         auto append = std::make_unique<Append>();
         append->ip = static_cast<int32_t>(appends.size()) + 2;
-        append->message = Text(length, u'n');
+        append->lines = {std::string(length, 'n')};
         append->Start();
         const size_t waiting = appends.size() + 1;
         EXPECT_TRUE(WaitUntil([&] { return WaitingProducers() == waiting; }, kDeadlineMs));
@@ -250,7 +296,7 @@ TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
     EXPECT_FALSE(appends.back()->done.load());
 
     // One drain lets them all in, each handing the turn to the next, in the order they came.
-    std::vector<Incoming> records = CollectIncoming(1 + std::size(lengths), kDeadlineMs);
+    std::vector<TakenLine> records = CollectIncoming(1 + std::size(lengths), kDeadlineMs);
     for (auto& append : appends) append->Finish();
     ASSERT_EQ(records.size(), 1 + std::size(lengths));
     for (size_t i = 0; i < std::size(lengths); ++i) {
@@ -262,14 +308,14 @@ TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
 
 TEST(Incoming, EveryProducerWaitingInLineDropsItsLineOnceTheQuitFlagIsSet) {
     ResetReceiver();
-    Append fill{1, Text(static_cast<size_t>(kIncomingBudget), u'q')};
+    Append fill{1, {std::string(static_cast<size_t>(kIncomingBudget), 'q')}};
     fill.Start();
     fill.Finish();
     std::vector<std::unique_ptr<Append>> appends;
     for (int32_t i = 0; i < 3; ++i) {
         appends.push_back(std::make_unique<Append>());
         appends.back()->ip = i + 2;
-        appends.back()->message = u"too late";
+        appends.back()->lines = {"too late"};
         appends.back()->Start();
     }
     EXPECT_TRUE(WaitUntil([] { return WaitingProducers() == 3; }, kDeadlineMs));
@@ -282,41 +328,48 @@ TEST(Incoming, EveryProducerWaitingInLineDropsItsLineOnceTheQuitFlagIsSet) {
     EXPECT_EQ(DrainIncoming().size(), 1u);
 }
 
-TEST(Incoming, ABatchGoesInWholeInItsOrderWithoutItsEmptyLines) {
-    ResetReceiver();
-    std::vector<Text> batch = {u"one", u"", u"two", u"three"};
-    AddIncomingBatch(9, batch);
-    EXPECT_TRUE(batch.empty());
-    const std::vector<Incoming> records = DrainIncoming();
-    ASSERT_EQ(records.size(), 3u);
-    const char16_t* expected[] = {u"one", u"two", u"three"};
-    for (size_t i = 0; i < records.size(); ++i) {
-        EXPECT_EQ(records[i].ip, 9);
-        EXPECT_EQ(records[i].message, expected[i]);
+struct EmptyLinesCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> queued;
+};
+
+TEST(Incoming, ARecordGoesInWholeInItsOrderWithoutItsEmptyLines) {
+    const EmptyLinesCase cases[] = {
+        {"between lines", {"one", "", "two", "three"}, {"one", "two", "three"}},
+        {"first and last", {"", "", "a", "", ""}, {"a"}},
+        {"nothing but empty lines", {"", ""}, {}},
+    };
+    for (const EmptyLinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetReceiver();
+        Incoming record = IncomingOf(9, c.lines);
+        AddIncoming(record);
+        EXPECT_TRUE(record.text.empty());
+        EXPECT_TRUE(record.ends.empty());
+        const IncomingLoad load = IncomingLoadNow();
+        EXPECT_EQ(load.records, c.queued.empty() ? 0u : 1u);
+        EXPECT_EQ(load.lines, c.queued.size());
+        const std::vector<TakenLine> taken = DrainIncoming();
+        ASSERT_EQ(taken.size(), c.queued.size());
+        for (size_t i = 0; i < taken.size(); ++i) {
+            EXPECT_EQ(taken[i].ip, 9);
+            EXPECT_EQ(taken[i].message, c.queued[i]);
+        }
+        EXPECT_EQ(IncomingLoadNow().cost, 0);
     }
-    EXPECT_EQ(IncomingLoadNow().cost, 0);
 }
 
 std::atomic<int> wakes{0};
 void CountWake() { ++wakes; }
 
-// Queues a batch of messages on a thread of its own, as a connection thread does, and waits
-// for it.
-void QueueFromAnotherThread(std::vector<std::string> messages) {
-    struct Batch {
-        std::vector<Text> lines;
-        static void* Run(void* argument) {
-            AddIncomingBatch(7, static_cast<Batch*>(argument)->lines);
-            return nullptr;
-        }
-    } batch;
-    for (const std::string& message : messages) batch.lines.push_back(Latin1Text(message));
-    Thread* thread = CreateThread(Batch::Run, &batch);
-    ASSERT_NE(thread, nullptr);
-    WaitThread(thread);
-    ReleaseThread(thread);
+// Queues a record of lines on a thread of its own, as a connection thread does, and waits for
+// it.
+void QueueFromAnotherThread(const std::vector<std::string>& lines) {
+    Append append{7, lines};
+    append.Start();
+    append.Finish();
 }
-
 TEST(Incoming, OnlyTheFirstRecordsAfterADrainThatLeftTheQueueEmptyWakeTheMainThread) {
     ResetReceiver();  // Its drain leaves the queue empty.
     SetIncomingWake(CountWake);
@@ -335,7 +388,8 @@ TEST(Incoming, OnlyTheFirstRecordsAfterADrainThatLeftTheQueueEmptyWakeTheMainThr
         {"after the empty lines", {"f"}, 0, 3},
     };
     for (const auto& step : steps) {
-        if (step.drainChars > 0) TakeIncoming(step.drainChars, [](Incoming&) {});
+        IncomingList taken;
+        if (step.drainChars > 0) TakeIncoming(step.drainChars, taken);
         QueueFromAnotherThread(step.queued);
         EXPECT_EQ(wakes, step.wakesAfter) << step.step;
     }

@@ -58,9 +58,9 @@ TEST_F(ListenerTest, ListensOnTheLow16BitsOfTheStoredPortOrOneTheSystemPicks) {
             EXPECT_EQ(listener_.port, kWrappedPort);
         }
         EXPECT_TRUE(DeliverLine(listener_.port, "hello"));
-        const std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
+        const std::vector<TakenLine> records = CollectIncoming(1, kDeadlineMs);
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].message, u"hello");
+        EXPECT_EQ(records[0].message, "hello");
         EXPECT_EQ(records[0].ip, static_cast<int32_t>(kLoopbackIp));
         EXPECT_TRUE(StopListener(listener_));
     }
@@ -137,9 +137,9 @@ TEST_F(ListenerTest, QuitWaitsForAnOpenConnectionUntilItsLineEnds) {
     // The line in progress still ends, is queued, and then the server closes the connection.
     ASSERT_TRUE(client.Send("last\n"));
     EXPECT_TRUE(client.WaitServerClose(kDeadlineMs));
-    const std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
+    const std::vector<TakenLine> records = CollectIncoming(1, kDeadlineMs);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].message, u"last");
+    EXPECT_EQ(records[0].message, "last");
     EXPECT_TRUE(StopListener(listener_));
 }
 
@@ -187,7 +187,7 @@ TEST_F(ListenerTest, ClientsSendingAtOnceEachGetEveryLineDeliveredInOrderFromThe
         for (Sender& sender : senders) threads.push_back(CreateThread(SendLines, &sender));
 
         const size_t total = static_cast<size_t>(clients * kLinesPerClient);
-        const std::vector<Incoming> records = CollectIncoming(total, 60'000);
+        const std::vector<TakenLine> records = CollectIncoming(total, 60'000);
         for (Thread* thread : threads) {
             ASSERT_NE(thread, nullptr);
             WaitThread(thread);
@@ -195,11 +195,10 @@ TEST_F(ListenerTest, ClientsSendingAtOnceEachGetEveryLineDeliveredInOrderFromThe
         }
         EXPECT_EQ(records.size(), total);
         std::vector<int> next(static_cast<size_t>(clients), 0);
-        for (const Incoming& record : records) {
+        for (const TakenLine& record : records) {
             const int client = static_cast<int>(static_cast<uint32_t>(record.ip) - kLoopbackIp - 1);
             ASSERT_TRUE(client >= 0 && client < clients) << record.ip;
-            EXPECT_EQ(record.message,
-                      Latin1Text(LineOf(client, next[static_cast<size_t>(client)]++)));
+            EXPECT_EQ(record.message, LineOf(client, next[static_cast<size_t>(client)]++));
         }
         for (const Sender& sender : senders) EXPECT_TRUE(sender.closedByServer) << sender.index;
         EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
@@ -260,7 +259,7 @@ TEST_F(ListenerTest, ConnectionsOpenedOneAfterAnotherShowTheirLinesInTheOrderOpe
                 CreateThread(OpenOneAfterAnother, &sequences[static_cast<size_t>(i)]));
         }
         const size_t total = static_cast<size_t>(senders * kConnectionsPerSender);
-        const std::vector<Incoming> records = CollectIncoming(total, 60'000);
+        const std::vector<TakenLine> records = CollectIncoming(total, 60'000);
         for (Thread* thread : threads) {
             ASSERT_NE(thread, nullptr);
             WaitThread(thread);
@@ -268,14 +267,14 @@ TEST_F(ListenerTest, ConnectionsOpenedOneAfterAnotherShowTheirLinesInTheOrderOpe
         }
         EXPECT_EQ(records.size(), total);
         // Each sender's lines, by the step that sent them, in the order shown.
-        std::map<Text, int> stepOf;
+        std::map<std::string, int> stepOf;
         for (int sender = 0; sender < senders; ++sender) {
             for (int step = 0; step < kConnectionsPerSender; ++step) {
-                stepOf[Latin1Text(LineOf(sender, step))] = step;
+                stepOf[LineOf(sender, step)] = step;
             }
         }
         std::vector<std::vector<int>> shown(static_cast<size_t>(senders));
-        for (const Incoming& record : records) {
+        for (const TakenLine& record : records) {
             const int sender = static_cast<int>(static_cast<uint32_t>(record.ip) - kLoopbackIp - 1);
             ASSERT_TRUE(sender >= 0 && sender < senders) << record.ip;
             const auto step = stepOf.find(record.message);
@@ -313,16 +312,16 @@ TEST_F(ListenerTest, AConnectionWithoutAWholeLineHoldsBackNoLaterOne) {
         ASSERT_TRUE(WaitUntil([] { return ConnectionCount() == 1; }, kDeadlineMs));
         // Accepted later, with its line sent whole, and shown while the first one says nothing.
         EXPECT_TRUE(DeliverLine(listener_.port, "the second"));
-        std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
+        std::vector<TakenLine> records = CollectIncoming(1, kDeadlineMs);
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].message, u"the second");
+        EXPECT_EQ(records[0].message, "the second");
 
         ASSERT_TRUE(first.Send("line\n"));
         first.ShutdownWrite();
         EXPECT_TRUE(first.WaitServerClose(kDeadlineMs));
         records = CollectIncoming(1, kDeadlineMs);
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].message, Latin1Text(c.first + "line"));
+        EXPECT_EQ(records[0].message, c.first + "line");
         EXPECT_EQ(AcceptOrderLength(), 0u);
         EXPECT_TRUE(StopListener(listener_));
     }
@@ -341,7 +340,7 @@ TEST_F(ListenerTest, ABurstOfConnectionsIsAllAccepted) {
         ASSERT_TRUE(clients[static_cast<size_t>(i)]->Send(LineOf(i, 0) + "\n"));
         clients[static_cast<size_t>(i)]->ShutdownWrite();
     }
-    const std::vector<Incoming> records = CollectIncoming(kBurst, kDeadlineMs);
+    const std::vector<TakenLine> records = CollectIncoming(kBurst, kDeadlineMs);
     EXPECT_EQ(records.size(), static_cast<size_t>(kBurst));
     for (const auto& client : clients) EXPECT_TRUE(client->WaitServerClose(kDeadlineMs));
     EXPECT_TRUE(StopListener(listener_));
@@ -370,9 +369,9 @@ TEST_F(ListenerTest, AConnectionThatClosesAtOnceEndsItsThreadAndIsDropped) {
     for (int i = 0; i < 3; ++i) LoopbackClient(listener_.port).Close();
     // Accepted in order, so once this line is in, the three before it were accepted too.
     EXPECT_TRUE(DeliverLine(listener_.port, "marker"));
-    const std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
+    const std::vector<TakenLine> records = CollectIncoming(1, kDeadlineMs);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].message, u"marker");
+    EXPECT_EQ(records[0].message, "marker");
     EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
     EXPECT_TRUE(DrainIncoming().empty());
     EXPECT_TRUE(StopListener(listener_));
@@ -393,9 +392,9 @@ TEST_F(ListenerTest, RunningOutOfDescriptorsDelaysAcceptingButDoesNotEndTheListe
     EXPECT_TRUE(CollectIncoming(1, 300).empty());
     EXPECT_TRUE(ThreadRunning(listener_.thread));
     hog.Release();
-    const std::vector<Incoming> records = CollectIncoming(1, kDeadlineMs);
+    const std::vector<TakenLine> records = CollectIncoming(1, kDeadlineMs);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].message, u"after");
+    EXPECT_EQ(records[0].message, "after");
     EXPECT_TRUE(client.WaitServerClose(kDeadlineMs));
     EXPECT_TRUE(StopListener(listener_));
 }

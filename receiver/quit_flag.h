@@ -7,12 +7,13 @@
 
 #include "platform/thread.h"
 
-// quitMutex guards the decision to store and the store into quitting. quitting itself is one
-// atomic word, so readers see either the old or the new value without the mutex.
+// quitMutex is held around the main thread's store into quitting. quitting itself is one atomic
+// word, so readers see either the old or the new value without the mutex.
 extern Mutex* quitMutex;
 extern std::atomic<int32_t> quitting;
 
 // On the main thread stores value into the flag, and wakes the listener to read it when it is
-// set; on any other thread stores nothing. Returns the flag as it stands after the unlock.
+// set; on any other thread stores nothing and takes no lock. Returns the flag as it stands
+// afterwards.
 // quitMutex must exist.
 int32_t QuitFlag(int32_t value) EXCLUDES(quitMutex);

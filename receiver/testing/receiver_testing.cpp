@@ -1,6 +1,7 @@
 #include "receiver/testing/receiver_testing.h"
 
 #include <cstdint>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,38 @@ void ResetReceiver() {
     DrainIncoming();
 }
 
-std::vector<Incoming> DrainIncoming() {
-    std::vector<Incoming> drained;
-    TakeIncoming(INT64_MAX, [&](Incoming& record) { drained.push_back(std::move(record)); });
+Incoming IncomingOf(int32_t ip, const std::vector<std::string>& lines) {
+    Incoming record;
+    record.ip = ip;
+    for (const std::string& line : lines) {
+        record.text += line;
+        record.ends.push_back(static_cast<uint32_t>(record.text.size()));
+    }
+    return record;
+}
+
+void QueueLines(int32_t ip, const std::vector<std::string>& lines) {
+    Incoming record = IncomingOf(ip, lines);
+    AddIncoming(record);
+}
+
+std::vector<TakenLine> DrainIncoming() {
+    IncomingList taken;
+    TakeIncoming(INT64_MAX, taken);
+    std::vector<TakenLine> drained;
+    for (const Incoming& record : taken) {
+        for (size_t i = 0; i < record.ends.size(); ++i) {
+            drained.push_back(TakenLine{record.ip, std::string(IncomingLine(record, i))});
+        }
+    }
     return drained;
 }
 
-std::vector<Incoming> CollectIncoming(size_t count, int32_t timeoutMs) {
-    std::vector<Incoming> collected;
+std::vector<TakenLine> CollectIncoming(size_t count, int32_t timeoutMs) {
+    std::vector<TakenLine> collected;
     WaitUntil(
         [&] {
-            for (Incoming& record : DrainIncoming()) collected.push_back(std::move(record));
+            for (TakenLine& line : DrainIncoming()) collected.push_back(std::move(line));
             return collected.size() >= count;
         },
         timeoutMs);

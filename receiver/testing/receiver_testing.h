@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,11 +16,25 @@
 // queue and clears the quit flag, so that every test starts as the program does.
 void ResetReceiver();
 
-// Removes every queued record through the drain, TakeIncoming, and returns them oldest first.
-std::vector<Incoming> DrainIncoming();
+// One line as the drain found it, with its sender.
+struct TakenLine {
+    int32_t ip = 0;
+    std::string message;
+};
 
-// Drains until at least count records have come or timeoutMs have passed; returns them all.
-std::vector<Incoming> CollectIncoming(size_t count, int32_t timeoutMs);
+// Returns a record of ip holding lines, empty ones included, as a look at a connection gives
+// them.
+Incoming IncomingOf(int32_t ip, const std::vector<std::string>& lines);
+
+// Queues lines of ip with AddIncoming, as one record.
+void QueueLines(int32_t ip, const std::vector<std::string>& lines);
+
+// Removes every queued record through the drain, TakeIncoming, and returns their lines oldest
+// first.
+std::vector<TakenLine> DrainIncoming();
+
+// Drains until at least count lines have come or timeoutMs have passed; returns them all.
+std::vector<TakenLine> CollectIncoming(size_t count, int32_t timeoutMs);
 
 // A listener thread started by StartListener.
 struct TestListener {
