@@ -14,10 +14,10 @@ constexpr int32_t kServerIpTag = 2;
 
 // At most this many characters of message text are shown per tick; the rest of the queue
 // follows on the next ticks, so no single tick keeps the window busy for long. At 100 ticks a
-// second that is over two and a half million lines of 40 bytes a second, while one such tick
-// costs the main thread about 6 ms, so a click waits for little more than that (see
+// second that is over five million lines of 40 bytes a second, while one such tick costs the
+// main thread a few milliseconds, so a click waits for little more than that (see
 // BENCHMARKS.md).
-constexpr int64_t kDrainChars = 1'048'576;
+constexpr int64_t kDrainChars = 2'097'152;
 
 // Returns ip, read unsigned, as four decimal numbers joined by ".": 0 gives 0.0.0.0.
 Text DottedIp(int32_t ip);
