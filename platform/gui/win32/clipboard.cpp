@@ -6,8 +6,10 @@
 
 namespace {
 
-// Another program may hold the clipboard open for a moment.
-constexpr int kOpenTries = 10;
+// Another program may hold the clipboard open for a moment, and on a busy machine for longer;
+// half a second of tries outlasts that, where a copy that gave up sooner would leave the
+// clipboard as it was without a word.
+constexpr int kOpenTries = 50;
 constexpr DWORD kOpenRetryMs = 10;
 
 bool OpenClipboardSoon(HWND owner) {

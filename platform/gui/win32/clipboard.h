@@ -7,5 +7,5 @@
 
 // Puts text on the clipboard as Unicode text, each line feed written as carriage return and line
 // feed, the Windows convention, on behalf of owner. Returns whether the clipboard took it; it
-// fails only while another program keeps the clipboard open for longer than about 100 ms.
+// fails only while another program keeps the clipboard open for longer than about half a second.
 bool PutOnClipboard(HWND owner, std::u16string_view text);
