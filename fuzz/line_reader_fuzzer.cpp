@@ -151,6 +151,7 @@ void RunBelowMainThread() {}
 
 // The reader's socket was never put in the accept order: the calls find it out of line.
 void ReportFirstLook(const Socket*, bool) {}
+void ReportBytesCame(const Socket*) {}
 void WaitAcceptTurn(const Socket*) {}
 void LeaveAcceptOrder(const Socket*) {}
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -71,6 +72,15 @@ bool SocketReadable(Socket* socket, int32_t timeoutMs) {
     // Waiting lets the next chunk arrive.
     if (timeoutMs != 0 && Available(socket) == 0) Arrive(socket);
     return Available(socket) > 0 || socket->arrived == socket->bytes.size();
+}
+
+bool SocketLineWaiting(const Socket* socket, int32_t maxBytes) {
+    MustBeLive(socket);
+    if (!socket->open || socket->failed || maxBytes <= 0) return false;
+    const std::string_view waiting =
+        std::string_view(socket->bytes)
+            .substr(socket->taken, std::min(Available(socket), static_cast<size_t>(maxBytes)));
+    return waiting.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos;
 }
 
 int32_t ReceiveSocket(Socket* socket, char* buffer, int32_t count) {

@@ -541,23 +541,17 @@ class Desktop:
         wait_until(lambda: self.clipboard() == text, 5, "test owns the clipboard")
         return owner
 
-    def clipboard_after(self, action, timeout=5, owner_told=True):
+    def clipboard_after(self, action, timeout=5):
         """Runs action() and returns the clipboard text that the program put there.
 
         The clipboard first holds a unique text of our own, so a copy that did not happen cannot
-        pass for one. Where the program's clipboard tells the helper holding that text that it
-        lost it (`owner_told`), the result counts only once the helper has ended; Wine answers
-        for the clipboard from a process of its own and does not always tell, so there the
-        text itself is watched until it is another.
+        pass for one; the result counts once the helper holding that text has been told that it
+        lost it, and has ended.
         """
         token = f"e2e-clipboard-{uuid.uuid4().hex}"
         owner = self.own_clipboard(token)
         try:
             action()
-            if not owner_told:
-                return wait_until(lambda: (lambda text: text if text not in (None, token)
-                                           else None)(self.clipboard()), timeout,
-                                  "program takes the clipboard")
             wait_until(lambda: owner.poll() is not None, timeout, "program takes the clipboard")
             text = self.clipboard()
             if text is None:

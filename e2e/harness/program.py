@@ -31,8 +31,6 @@ class Program(abc.ABC):
     probe_timeout = 15
     # What ends each row of the view's text as the system hands it to other programs.
     line_break = "\n"
-    # Whether the program's copies tell the clipboard's former owner that it lost it.
-    clipboard_tells_owner = True
     # Whether the desktop's window manager is the one users of the system have, so that what
     # it draws and where it places windows tells of the program; such a driver also gives a
     # box's X window (box_x_window).
@@ -328,7 +326,7 @@ class Program(abc.ABC):
 
     def clipboard_after(self, action, timeout=5):
         """Runs action() and returns the clipboard text that the program put there."""
-        return self.desktop.clipboard_after(action, timeout, self.clipboard_tells_owner)
+        return self.desktop.clipboard_after(action, timeout)
 
     def copied_text(self):
         """The view's whole text, copied out with Ctrl+A and Ctrl+C.

@@ -12,6 +12,7 @@ import argparse
 import os
 import sys
 import tempfile
+import uuid
 
 from harness.desktop import Rect, wait_until
 from harness.formats import TITLE
@@ -31,8 +32,6 @@ class WindowsProgram(Program):
     probe_timeout = 30
     # As an edit control gives its text.
     line_break = "\r\n"
-    # Wine answers for the clipboard from a process of its own.
-    clipboard_tells_owner = False
     # Here a window manager of X's stands in for Windows' own: it draws the title bars in its
     # own way and moves a window too large for the screen into it.
     window_manager_is_the_systems = False
@@ -132,21 +131,20 @@ class WindowsProgram(Program):
         return view.x + view.width // 2, view.y + view.height // 3
 
     def clipboard_after(self, action, timeout=5):
-        """Runs action() once Wine has taken our own text, just put on the X clipboard, into
-        Windows' clipboard.
+        """Runs action() and returns the text that the program's copy gave the X clipboard.
 
-        Wine takes it in a moment later, from its clipboard thread; a copy that the program
-        made meanwhile would be emptied away under it, and Wine, taking the program's change
-        for its own, would leave the X clipboard with our text.
+        The clipboard first holds a unique text of our own, so a copy that did not happen cannot
+        pass for one. It is copied in as a Windows program copies, so that Wine owns the X
+        clipboard throughout: an X program owning it instead would have Wine take its text in
+        from its own clipboard thread, which could come after the program's copy and undo it.
         """
-        before = self.probe.clipboard_sequence()
-
-        def once_wine_has_ours():
-            wait_until(lambda: self.probe.clipboard_sequence() != before, timeout,
-                       "Wine takes the X clipboard in")
-            action()
-
-        return super().clipboard_after(once_wine_has_ours, timeout)
+        token = f"e2e-clipboard-{uuid.uuid4().hex}"
+        self.probe.set_clipboard(token)
+        wait_until(lambda: self.desktop.clipboard() == token, timeout,
+                   "Wine gives the test's text to X")
+        action()
+        return wait_until(lambda: (lambda text: text if text not in (None, token) else None)(
+            self.desktop.clipboard()), timeout, "program takes the clipboard")
 
     # ---- popup menu and boxes ---------------------------------------------------------------
 

@@ -37,9 +37,10 @@ class Probe:
         out = self.run("text", str(hwnd), timeout=timeout)
         return None if out is None else out.decode("utf-8", errors="surrogateescape")
 
-    def clipboard_sequence(self):
-        """The Windows clipboard's sequence number, which each change of it moves on."""
-        return int(self.run("clipboard-sequence"))
+    def set_clipboard(self, text):
+        """Puts text on the Windows clipboard, as a Windows program copies."""
+        if self.run("set-clipboard", text) is None:
+            raise AssertionError("the probe could not put its text on the clipboard")
 
     def shortcut_target(self, path):
         out = self.run("shortcut", path)

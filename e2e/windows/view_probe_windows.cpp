@@ -12,9 +12,7 @@
 //                      a window off the screen, which no click reaches
 //   shortcut PATH      the target of the shell link PATH
 //   version PATH       JSON: the version resource of the executable PATH
-//   clipboard-sequence the clipboard's sequence number, which every change of its contents
-//                      moves on; read without opening the clipboard, which would keep others
-//                      from changing it meanwhile
+//   set-clipboard TEXT puts TEXT on the clipboard as Unicode text, as a Windows program copies
 //
 // Rectangles are [x, y, width, height] in screen pixels. Every message to another process has a
 // time-out, so a program that stops answering costs one bounded wait. Exit status 0 when the
@@ -28,6 +26,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -281,8 +280,21 @@ int VersionOf(const wchar_t* path) {
     return 0;
 }
 
-int ClipboardSequence() {
-    Write(std::to_string(GetClipboardSequenceNumber()) + "\n");
+int SetClipboard(const wchar_t* text) {
+    const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return 1;
+    std::memcpy(GlobalLock(memory), text, bytes);
+    GlobalUnlock(memory);
+    // Another program may hold the clipboard open for a moment.
+    for (int tries = 0; tries < 100 && !OpenClipboard(nullptr); ++tries) Sleep(10);
+    if (!EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, memory)) {
+        CloseClipboard();
+        GlobalFree(memory);
+        return 1;
+    }
+    CloseClipboard();
+    Write("ok\n");
     return 0;
 }
 
@@ -295,9 +307,9 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"close" && argc == 3) return Close(argv[2]);
     if (command == L"shortcut" && argc == 3) return ShortcutTarget(argv[2]);
     if (command == L"version" && argc == 3) return VersionOf(argv[2]);
-    if (command == L"clipboard-sequence" && argc == 2) return ClipboardSequence();
+    if (command == L"set-clipboard" && argc == 3) return SetClipboard(argv[2]);
     Write(
         "usage: harkenwire_view_probe windows | text HWND | close HWND | shortcut PATH | version "
-        "PATH | clipboard-sequence\n");
+        "PATH | set-clipboard TEXT\n");
     return 2;
 }
