@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -42,28 +41,16 @@ int64_t StatusNumber(const std::string& key) {
     return NumberAfterIn(ReadKept(&status, "/proc/self/status"), key);
 }
 
-// Returns the first number on the line of the file at path that starts with key; 0 when there
-// is none.
-int64_t NumberAfter(const char* path, const std::string& key) {
-    std::ifstream file(path);
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.rfind(key, 0) != 0) continue;
-        std::istringstream fields(line.substr(key.size()));
-        int64_t number = 0;
-        fields >> number;
-        return number;
-    }
-    return 0;
-}
-
 std::mutex notesMutex;  // Guards notes.
 std::vector<std::string> notes;
 
 }  // namespace
 
 // The soft limit is the first of the line's numbers.
-int64_t OpenFilesLimit() { return NumberAfter("/proc/self/limits", "Max open files"); }
+int64_t OpenFilesLimit() {
+    static int limits = -1;
+    return NumberAfterIn(ReadKept(&limits, "/proc/self/limits"), "Max open files");
+}
 
 int64_t ResidentKiB() { return StatusNumber("VmRSS:"); }
 
