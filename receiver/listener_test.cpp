@@ -62,7 +62,7 @@ TEST_F(ListenerTest, ListensOnTheLow16BitsOfTheStoredPortOrOneTheSystemPicks) {
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].message, "hello");
         EXPECT_EQ(records[0].ip, static_cast<int32_t>(kLoopbackIp));
-        EXPECT_TRUE(StopListener(listener_));
+        StopListener(listener_);
     }
 }
 
@@ -121,7 +121,7 @@ TEST(ListenerDeathTest, AStartFailureIsNotifiedAndEndsTheProcessWithStatusZero) 
 TEST_F(ListenerTest, QuitWithNoConnectionEndsTheListener) {
     listener_ = StartListener(0);
     ASSERT_NE(listener_.port, 0);
-    EXPECT_TRUE(StopListener(listener_));
+    StopListener(listener_);
     const std::vector<int32_t> ports = ListeningPorts();  // The socket is closed.
     EXPECT_EQ(std::find(ports.begin(), ports.end(), listener_.port), ports.end());
 }
@@ -140,7 +140,7 @@ TEST_F(ListenerTest, QuitWaitsForAnOpenConnectionUntilItsLineEnds) {
     const std::vector<TakenLine> records = CollectIncoming(1, kDeadlineMs);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].message, "last");
-    EXPECT_TRUE(StopListener(listener_));
+    StopListener(listener_);
 }
 
 constexpr int kLinesPerClient = 20;
@@ -202,7 +202,7 @@ TEST_F(ListenerTest, ClientsSendingAtOnceEachGetEveryLineDeliveredInOrderFromThe
         }
         for (const Sender& sender : senders) EXPECT_TRUE(sender.closedByServer) << sender.index;
         EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
-        EXPECT_TRUE(StopListener(listener_));
+        StopListener(listener_);
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(ListenerTest, ConnectionsOpenedOneAfterAnotherShowTheirLinesInTheOrderOpe
         for (const OneAfterAnother& sequence : sequences) {
             EXPECT_EQ(sequence.opened, kConnectionsPerSender) << "sender " << sequence.index;
         }
-        EXPECT_TRUE(StopListener(listener_));
+        StopListener(listener_);
         // Every connection has given its number back.
         EXPECT_EQ(AcceptOrderLength(), 0u);
     }
@@ -323,7 +323,7 @@ TEST_F(ListenerTest, AConnectionWithoutAWholeLineHoldsBackNoLaterOne) {
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].message, c.first + "line");
         EXPECT_EQ(AcceptOrderLength(), 0u);
-        EXPECT_TRUE(StopListener(listener_));
+        StopListener(listener_);
     }
 }
 
@@ -343,7 +343,7 @@ TEST_F(ListenerTest, ABurstOfConnectionsIsAllAccepted) {
     const std::vector<TakenLine> records = CollectIncoming(kBurst, kDeadlineMs);
     EXPECT_EQ(records.size(), static_cast<size_t>(kBurst));
     for (const auto& client : clients) EXPECT_TRUE(client->WaitServerClose(kDeadlineMs));
-    EXPECT_TRUE(StopListener(listener_));
+    StopListener(listener_);
 }
 
 TEST_F(ListenerTest, EachCycleAcceptsEveryConnectionWaiting) {
@@ -360,7 +360,7 @@ TEST_F(ListenerTest, EachCycleAcceptsEveryConnectionWaiting) {
     EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == kWaiting; }, kDeadlineMs));
     for (auto& client : clients) client->Close();
     EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
-    EXPECT_TRUE(StopListener(listener_));
+    StopListener(listener_);
 }
 
 TEST_F(ListenerTest, AConnectionThatClosesAtOnceEndsItsThreadAndIsDropped) {
@@ -374,7 +374,7 @@ TEST_F(ListenerTest, AConnectionThatClosesAtOnceEndsItsThreadAndIsDropped) {
     EXPECT_EQ(records[0].message, "marker");
     EXPECT_TRUE(WaitUntil([] { return ConnectionCount() == 0; }, kDeadlineMs));
     EXPECT_TRUE(DrainIncoming().empty());
-    EXPECT_TRUE(StopListener(listener_));
+    StopListener(listener_);
 }
 
 TEST_F(ListenerTest, RunningOutOfDescriptorsDelaysAcceptingButDoesNotEndTheListener) {
@@ -396,7 +396,7 @@ TEST_F(ListenerTest, RunningOutOfDescriptorsDelaysAcceptingButDoesNotEndTheListe
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].message, "after");
     EXPECT_TRUE(client.WaitServerClose(kDeadlineMs));
-    EXPECT_TRUE(StopListener(listener_));
+    StopListener(listener_);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "receiver/testing/receiver_testing.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -64,17 +66,16 @@ TestListener StartListener(int32_t storedPort) {
     return listener;
 }
 
-bool StopListener(TestListener& listener, int32_t timeoutMs) {
-    if (listener.thread == nullptr) return true;
+void StopListener(TestListener& listener, int32_t timeoutMs) {
+    if (listener.thread == nullptr) return;
     QuitFlag(1);
-    const bool ended = WaitUntil([&] { return !ThreadRunning(listener.thread); }, timeoutMs);
+    if (!WaitUntil([&] { return !ThreadRunning(listener.thread); }, timeoutMs)) {
+        std::fprintf(stderr, "The listener did not end within %d ms of the quit request.\n",
+                     static_cast<int>(timeoutMs));
+        std::abort();
+    }
     ReleaseThread(listener.thread);
     listener.thread = nullptr;
-    return ended;
 }
 
-void ListenerTest::TearDown() {
-    if (listener_.thread != nullptr) {
-        EXPECT_TRUE(StopListener(listener_));
-    }
-}
+void ListenerTest::TearDown() { StopListener(listener_); }

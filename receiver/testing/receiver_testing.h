@@ -46,9 +46,10 @@ struct TestListener {
 // listens (at most 10 s), which the listener tells by its port (ListeningPort).
 TestListener StartListener(int32_t storedPort);
 
-// Sets the quit flag and waits at most timeoutMs for the listener to end. Returns whether it
-// ended; the handle is released either way.
-bool StopListener(TestListener& listener, int32_t timeoutMs = 10'000);
+// Sets the quit flag and waits at most timeoutMs for the listener to end, then releases the
+// handle. A listener that does not end ends the test program with a message: its thread would go
+// on using the receiver's process-wide state under every later test, which could then only hang.
+void StopListener(TestListener& listener, int32_t timeoutMs = 10'000);
 
 // A test with a listener of its own: whatever the test does, or however early it fails, the
 // listener it started in listener_ is stopped afterwards.

@@ -54,8 +54,10 @@ TEST(Display, XComesFirstThenWaylandElseNoDisplay) {
 
 TEST(Display, AnXDisplayWithoutServerIsNotReachable) {
     EXPECT_FALSE(XDisplayReachable(""));
-    // Display numbers this high have no server; the socket does not exist.
-    EXPECT_FALSE(XDisplayReachable(":31999"));
+    // Display numbers this high have no server; the socket does not exist. The "unix" form keeps
+    // the library to the local socket: for ":31999" it would go on to TCP port 37999, a port the
+    // system may have handed to another test's listener, and wait there for an answer forever.
+    EXPECT_FALSE(XDisplayReachable("unix:31999"));
 }
 
 TEST(Display, AWaylandSocketIsReachableOnlyWhileSomeoneListens) {
