@@ -44,25 +44,30 @@ void RunDescriptors(bool) {
     SendLines(*probeClient, probe, 1);
     WaitShown(probe, 1);
 
+    // The waiting peers' sockets are made before every descriptor is taken, and connected after:
+    // a descriptor given back for one of them could be taken first by anything else in this
+    // process, the program's own retried accept included.
+    std::vector<std::unique_ptr<LoopbackClient>> waiting;
+    for (int32_t i = 0; i < kWaitingPeers; ++i) {
+        waiting.push_back(std::make_unique<LoopbackClient>(LoopbackClient::Unconnected{},
+                                                           SenderOf(firstWaiting + i).ip));
+    }
     Held held = TakeEveryDescriptor();
     AddNote("descriptors taken: " + std::to_string(held.size()));
     if (held.empty()) {
         tally.Fail("no descriptor could be taken: the limit is not low enough");
         return;
     }
-    // Each waiting peer gets one descriptor back for its own socket, so that it can connect;
-    // its connection then waits in the backlog, since the program has none to accept it with.
-    std::vector<std::unique_ptr<LoopbackClient>> waiting;
-    for (int32_t i = 0; i < kWaitingPeers && !held.empty(); ++i) {
-        held.pop_back();
+    // Each connection waits in the backlog, since the program has no descriptor to accept it
+    // with.
+    for (int32_t i = 0; i < kWaitingPeers; ++i) {
         Sender& sender = SenderOf(firstWaiting + i);
-        auto client = std::make_unique<LoopbackClient>(programPort.load(), sender.ip);
-        if (!client->Connected()) {
+        LoopbackClient& client = *waiting[static_cast<size_t>(i)];
+        if (!client.ConnectTo(programPort.load())) {
             tally.Fail("a waiting peer could not connect");
             continue;
         }
-        SendLines(*client, sender, 5);
-        waiting.push_back(std::move(client));
+        SendLines(client, sender, 5);
     }
 
     // While it holds no descriptor the program still serves the connection it has, and must

@@ -10,12 +10,23 @@
 
 constexpr uint32_t kLoopbackIp = 0x7F000001;  // 127.0.0.1
 
-// One TCP connection to 127.0.0.1, made at construction and closed at destruction.
+// One TCP connection to 127.0.0.1, made at construction (or later, by ConnectTo) and closed at
+// destruction.
 class LoopbackClient {
   public:
+    struct Unconnected {};
+
     // Connects from fromIp (any address of 127.0.0.0/8, so that tests can tell senders apart)
     // to port on 127.0.0.1, giving up after 20 seconds. Connected() tells whether it worked.
     explicit LoopbackClient(int32_t port, uint32_t fromIp = kLoopbackIp);
+
+    // Makes the socket and binds it to fromIp, but connects only at ConnectTo: a test that takes
+    // every descriptor of its process can still connect then, with no descriptor to find.
+    LoopbackClient(Unconnected, uint32_t fromIp);
+
+    // Connects the socket made unconnected to port. Returns whether it worked; false as well
+    // when there is no such socket, or it is connected already.
+    bool ConnectTo(int32_t port);
     ~LoopbackClient();
     LoopbackClient(const LoopbackClient&) = delete;
     LoopbackClient& operator=(const LoopbackClient&) = delete;
@@ -40,7 +51,8 @@ class LoopbackClient {
     bool WaitServerClose(int32_t timeoutMs);
 
   private:
-    intptr_t fd_ = -1;  // The system's socket; -1 when there is none.
+    intptr_t fd_ = -1;           // The system's connected socket; -1 when there is none.
+    intptr_t unconnected_ = -1;  // A socket made but not connected yet; -1 when there is none.
 };
 
 // Returns the TCP ports on which this process has IPv4 sockets listening, in no order. Where

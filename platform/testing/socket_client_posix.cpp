@@ -30,19 +30,35 @@ sockaddr_in LoopbackAddress(uint32_t ip, int32_t port) {
 
 }  // namespace
 
-LoopbackClient::LoopbackClient(int32_t port, uint32_t fromIp) {
+LoopbackClient::LoopbackClient(int32_t port, uint32_t fromIp)
+    : LoopbackClient(Unconnected{}, fromIp) {
+    ConnectTo(port);
+}
+
+LoopbackClient::LoopbackClient(Unconnected, uint32_t fromIp) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     const timeval limit{kConnectTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const sockaddr_in from = LoopbackAddress(fromIp, 0);
-    const sockaddr_in to = LoopbackAddress(kLoopbackIp, port);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
         ::close(fd);
         return;
     }
+    unconnected_ = fd;
+}
+
+bool LoopbackClient::ConnectTo(int32_t port) {
+    if (unconnected_ < 0) return false;
+    const int fd = static_cast<int>(unconnected_);
+    unconnected_ = -1;
+    const sockaddr_in to = LoopbackAddress(kLoopbackIp, port);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return false;
+    }
     fd_ = fd;
+    return true;
 }
 
 LoopbackClient::~LoopbackClient() { Close(); }
@@ -71,8 +87,10 @@ void LoopbackClient::Reset() {
 }
 
 void LoopbackClient::Close() {
-    if (fd_ >= 0) ::close(static_cast<int>(fd_));
-    fd_ = -1;
+    for (intptr_t* fd : {&fd_, &unconnected_}) {
+        if (*fd >= 0) ::close(static_cast<int>(*fd));
+        *fd = -1;
+    }
 }
 
 bool LoopbackClient::WaitServerClose(int32_t timeoutMs) {

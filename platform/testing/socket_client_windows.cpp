@@ -23,7 +23,12 @@ SOCKET Handle(intptr_t fd) { return static_cast<SOCKET>(fd); }
 
 }  // namespace
 
-LoopbackClient::LoopbackClient(int32_t port, uint32_t fromIp) {
+LoopbackClient::LoopbackClient(int32_t port, uint32_t fromIp)
+    : LoopbackClient(Unconnected{}, fromIp) {
+    ConnectTo(port);
+}
+
+LoopbackClient::LoopbackClient(Unconnected, uint32_t fromIp) {
     const SOCKET handle =
         ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (handle == INVALID_SOCKET) return;
@@ -31,13 +36,24 @@ LoopbackClient::LoopbackClient(int32_t port, uint32_t fromIp) {
     ::setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit),
                  sizeof limit);
     const sockaddr_in from = LoopbackAddress(fromIp, 0);
-    const sockaddr_in to = LoopbackAddress(kLoopbackIp, port);
-    if (::bind(handle, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
-        ::connect(handle, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    if (::bind(handle, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
         ::closesocket(handle);
         return;
     }
+    unconnected_ = static_cast<intptr_t>(handle);
+}
+
+bool LoopbackClient::ConnectTo(int32_t port) {
+    if (unconnected_ < 0) return false;
+    const SOCKET handle = Handle(unconnected_);
+    unconnected_ = -1;
+    const sockaddr_in to = LoopbackAddress(kLoopbackIp, port);
+    if (::connect(handle, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        ::closesocket(handle);
+        return false;
+    }
     fd_ = static_cast<intptr_t>(handle);
+    return true;
 }
 
 LoopbackClient::~LoopbackClient() { Close(); }
@@ -66,8 +82,10 @@ void LoopbackClient::Reset() {
 }
 
 void LoopbackClient::Close() {
-    if (fd_ >= 0) ::closesocket(Handle(fd_));
-    fd_ = -1;
+    for (intptr_t* fd : {&fd_, &unconnected_}) {
+        if (*fd >= 0) ::closesocket(Handle(*fd));
+        *fd = -1;
+    }
 }
 
 bool LoopbackClient::WaitServerClose(int32_t timeoutMs) {
