@@ -115,7 +115,14 @@ class WindowsProgram(Program):
     def view_text(self):
         text = self.probe.view_text(self.hwnd, timeout=self.probe_timeout)
         if text is None:
-            raise AssertionError("the view's text could not be read")
+            # Say which: the program ended, its window went, or the window did not answer.
+            if not self.running():
+                state = f"the program had ended with status {self.process.returncode}"
+            elif self.main_window() is None:
+                state = "the program runs, its main window is gone"
+            else:
+                state = f"the main window is there: {self.main_window()}"
+            raise AssertionError(f"the view's text could not be read; {state}")
         return text
 
     @staticmethod
