@@ -14,6 +14,13 @@ void ResizeWindow(Gadget* window, int32_t width, int32_t height);
 // Clicks a push button with the left mouse button.
 void ClickButton(Gadget* button);
 
+// Brings the gadget's window to the front and gives the gadget the keyboard focus, as a click
+// would; returns whether it has the focus, after a deadline at the most.
+bool FocusGadget(Gadget* gadget);
+
+// Whether the gadget has the keyboard focus.
+bool GadgetFocused(Gadget* gadget);
+
 // Presses and releases the right mouse button at x, y of a text area.
 void RightClickTextArea(Gadget* textArea, int32_t x, int32_t y);
 

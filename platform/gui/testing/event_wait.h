@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
 #include "platform/gui/gadgets.h"
 
 // Like WaitEvent, but gives up after ms milliseconds and returns 0 then. The taken event is
@@ -21,6 +22,18 @@ void DropEvents();
 // Lets the window system run for ms milliseconds, its timers and messages handled, without
 // taking any event.
 void RunSystemFor(int32_t ms);
+
+// Lets the window system run until done() is true or ms milliseconds have passed; returns
+// done()'s last value, so false means the deadline passed first.
+template <typename Predicate>
+bool RunSystemUntil(Predicate done, int32_t ms) {
+    const uint32_t start = MilliSecs();
+    while (!done()) {
+        if (MilliSecs() - start >= static_cast<uint32_t>(ms)) return done();
+        RunSystemFor(10);
+    }
+    return true;
+}
 
 // Makes timer count on from ticks, as if that many had passed.
 void SetTimerTicks(Timer* timer, int32_t ticks);

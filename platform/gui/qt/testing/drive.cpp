@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kPopupDeadlineMs = 2000;
 constexpr int kResizeDeadlineMs = 2000;
+constexpr int kFocusDeadlineMs = 2000;
 
 }  // namespace
 
@@ -29,6 +30,16 @@ void ResizeWindow(Gadget* window, int32_t width, int32_t height) {
     static_cast<void>(
         QTest::qWaitFor([&] { return WindowClient(window)->size() != before; }, kResizeDeadlineMs));
 }
+
+bool FocusGadget(Gadget* gadget) {
+    QWidget* widget = GadgetWidget(gadget);
+    widget->activateWindow();
+    if (!QTest::qWaitForWindowActive(widget->window(), kFocusDeadlineMs)) return false;
+    widget->setFocus();
+    return QTest::qWaitFor([widget] { return widget->hasFocus(); }, kFocusDeadlineMs);
+}
+
+bool GadgetFocused(Gadget* gadget) { return GadgetWidget(gadget)->hasFocus(); }
 
 void ClickButton(Gadget* button) { QTest::mouseClick(GadgetWidget(button), Qt::LeftButton); }
 

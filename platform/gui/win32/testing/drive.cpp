@@ -18,6 +18,14 @@ void ResizeWindow(Gadget* window, int32_t width, int32_t height) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool FocusGadget(Gadget* gadget) {
+    SetForegroundWindow(GetAncestor(gadget->hwnd, GA_ROOT));
+    SetFocus(gadget->hwnd);
+    return GadgetFocused(gadget);
+}
+
+bool GadgetFocused(Gadget* gadget) { return GetFocus() == gadget->hwnd; }
+
 void ClickButton(Gadget* button) { SendMessageW(button->hwnd, BM_CLICK, 0, 0); }
 
 void RightClickTextArea(Gadget* textArea, int32_t x, int32_t y) {
