@@ -14,6 +14,7 @@
 #include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/notifier.h"
+#include "platform/gui/testing/test_window.h"
 
 namespace {
 
@@ -24,22 +25,14 @@ class NotifyTest : public testing::Test {
   protected:
     void SetUp() override {
         SetAppTitle(u"Harkenwire");
-        if (!window_) {  // The first window made is the main window; the suite keeps one.
-            window_ = CreateWindow(u"Harkenwire", 100, 50, 400, 300);
-            area_ = CreateTextArea(0, 0, 380, 200, window_, TextAreaWordWrap | TextAreaReadOnly);
-            button_ = CreateButton(u"Exit", 0, 200, 190, 40, window_);
-        }
         DropEvents();
     }
 
-    static Gadget* window_;
-    static Gadget* area_;
-    static Gadget* button_;
+    // The main window, to which boxes on the main thread belong.
+    Gadget* const window_ = SharedTestWindow().window;
+    Gadget* const area_ = SharedTestWindow().area;
+    Gadget* const button_ = SharedTestWindow().button;
 };
-
-Gadget* NotifyTest::window_ = nullptr;
-Gadget* NotifyTest::area_ = nullptr;
-Gadget* NotifyTest::button_ = nullptr;
 
 TEST_F(NotifyTest, OnTheMainThreadTheBoxBelongsToTheMainWindowAndGivesTheFocusBack) {
     const struct {

@@ -15,8 +15,9 @@
 #include "platform/gui/gadgets.h"
 #include "platform/gui/qt/qt_text.h"
 #include "platform/gui/qt/testing/qt_access.h"
-#include "platform/gui/qt/testing/text_areas.h"
+#include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/event_wait.h"
+#include "platform/gui/testing/numbered_lines.h"
 #include "platform/gui/text_area.h"
 
 namespace {
@@ -30,14 +31,15 @@ class MessageViewTest : public testing::Test {
         area_ = CreateTextArea(0, 0, ClientWidth(window_), ClientHeight(window_) - 40, window_,
                                TextAreaWordWrap | TextAreaReadOnly);
         view_ = TextAreaView(area_);
-        ASSERT_TRUE(FocusTextArea(window_, area_, kSettleMs));
+        ASSERT_TRUE(FocusGadget(area_));
         DropEvents();
     }
 
-    void Add(const QString& text) {
-        AddText(area_, ToText(text));
+    void Add(const Text& text) {
+        AddText(area_, text);
         TextAreaView(area_);
     }
+    void Add(const QString& text) { Add(ToText(text)); }
     QString TopLine() { return view_->LineText(TextAreaView(area_)->TopLine()); }
     // The middle of the character at offset, in the viewport's coordinates.
     QPoint PointOf(int offset) { return view_->CharacterRect(offset).center().toPoint(); }
@@ -122,7 +124,7 @@ TEST_F(MessageViewTest, TrimmingAwayTheLinesBeingReadShowsTheOldestLeft) {
     Add(NumberedLines(0, lines));
     QScrollBar* bar = view_->verticalScrollBar();
     bar->setValue(10);  // reading near the top, in the oldest eighth that a trim removes
-    ASSERT_EQ(TopLine(), NumberedLines(10, 1).chopped(1));
+    ASSERT_EQ(TopLine(), ToQString(NumberedLines(10, 1)).chopped(1));
     Add(NumberedLines(lines, 10));
     EXPECT_EQ(TextAreaView(area_)->TopLine(), 0);
     EXPECT_LT(bar->value(), bar->maximum()) << "still not following the end";
@@ -146,7 +148,7 @@ TEST_F(MessageViewTest, WheelAndScrollBarMoveTheViewNotTheCaret) {
     EXPECT_LT(bar->value(), bar->maximum());
     EXPECT_EQ(view_->Caret(), caret);
     bar->setValue(0);
-    EXPECT_EQ(TopLine(), NumberedLines(0, 1).chopped(1));
+    EXPECT_EQ(TopLine(), ToQString(NumberedLines(0, 1)).chopped(1));
 }
 
 TEST_F(MessageViewTest, ScrollBarCountsRowsAndItsThumbReachesEveryRowOfAVeryLongLine) {

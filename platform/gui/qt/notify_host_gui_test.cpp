@@ -17,6 +17,7 @@
 #include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/event_wait.h"
 #include "platform/gui/testing/notifier.h"
+#include "platform/gui/testing/test_window.h"
 
 namespace {
 
@@ -26,20 +27,12 @@ class NotifyTest : public testing::Test {
   protected:
     void SetUp() override {
         SetAppTitle(u"Harkenwire");
-        if (!window_) {  // The first window made is the main window; the suite keeps one.
-            window_ = CreateWindow(u"Harkenwire", 60, 60, 480, 640);
-            area_ = CreateTextArea(0, 0, 200, 200, window_, TextAreaWordWrap | TextAreaReadOnly);
-        }
-        ASSERT_TRUE(FocusGadget(area_));
+        ASSERT_TRUE(FocusGadget(SharedTestWindow().area));
         DropEvents();
     }
 
-    static Gadget* window_;
-    static Gadget* area_;
+    Gadget* const window_ = SharedTestWindow().window;
 };
-
-Gadget* NotifyTest::window_ = nullptr;
-Gadget* NotifyTest::area_ = nullptr;
 
 TEST_F(NotifyTest, BoxOfAShortTextLeavesTheCaptionRoomBesideTheTitleBarButtons) {
     Notifier notifier(u"0.0.0.0", 0);

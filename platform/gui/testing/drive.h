@@ -34,6 +34,9 @@ Text SelectedText(Gadget* textArea);
 void SetClipboardText(const Text& text);
 Text ClipboardText();
 
+// Text with line feeds as this system's clipboard holds it: with its own line breaks.
+Text AsOnClipboard(const Text& text);
+
 // Once the next popup menu has opened, chooses its entry at index (0 first); gives up after a
 // deadline, closing the menu.
 void ChooseInNextPopup(int32_t index);

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
 #include "platform/gui/gadgets.h"
+#include "platform/testing/wait_until.h"
 
 // Like WaitEvent, but gives up after ms milliseconds and returns 0 then. The taken event is
 // the current one (EventSource, EventData).
@@ -27,12 +27,13 @@ void RunSystemFor(int32_t ms);
 // done()'s last value, so false means the deadline passed first.
 template <typename Predicate>
 bool RunSystemUntil(Predicate done, int32_t ms) {
-    const uint32_t start = MilliSecs();
-    while (!done()) {
-        if (MilliSecs() - start >= static_cast<uint32_t>(ms)) return done();
-        RunSystemFor(10);
-    }
-    return true;
+    return WaitUntil(
+        [&] {
+            if (done()) return true;
+            RunSystemFor(10);
+            return false;
+        },
+        ms);
 }
 
 // Makes timer count on from ticks, as if that many had passed.

@@ -19,6 +19,7 @@
 #include "platform/gui/win32/gadget.h"
 #include "platform/gui/win32/main_thread_call.h"
 #include "platform/gui/win32/message_view.h"
+#include "platform/gui/win32/testing/scroll_bars.h"
 #include "platform/gui/win32/uia_text_range.h"
 #include "platform/gui/win32/view_automation.h"
 
@@ -554,15 +555,6 @@ TEST_F(UiaProviderTest, NewLinesAreAnnouncedWhileTheViewHasTheFocusAndOnlyWhileC
     automation.UseCore(Uia());
 }
 
-// The view's vertical scroll bar as a client reads it; its value is the top row.
-SCROLLINFO VerticalBar(HWND hwnd) {
-    SCROLLINFO bar{};
-    bar.cbSize = sizeof(bar);
-    bar.fMask = SIF_ALL;
-    GetScrollInfo(hwnd, SB_VERT, &bar);
-    return bar;
-}
-
 TEST_F(UiaProviderTest, WhileClientsListenTheScrollBarFollowsAFloodOncePerNotice) {
     // The system tells clients of each change of the bar's value (Wine tells none): the
     // changes a client could see are the values read after each line.
@@ -574,11 +566,11 @@ TEST_F(UiaProviderTest, WhileClientsListenTheScrollBarFollowsAFloodOncePerNotice
     // drains them; how often the bar's value changed.
     const auto flood = [&](int lines) {
         int changes = 0;
-        int value = VerticalBar(hwnd).nPos;
+        int value = ScrollBarInfo(hwnd, SB_VERT).nPos;
         for (int i = 0; i < lines; ++i) {
             Add(u"[From 10.0.0.7]\tline\n");
             RunSystemFor(1);
-            const int now = VerticalBar(hwnd).nPos;
+            const int now = ScrollBarInfo(hwnd, SB_VERT).nPos;
             changes += now != value ? 1 : 0;
             value = now;
         }
@@ -600,12 +592,12 @@ TEST_F(UiaProviderTest, WhileClientsListenTheScrollBarFollowsAFloodOncePerNotice
     EXPECT_LE(changes, static_cast<int>(took / view::kNoticeMs) + 2) << took << " ms";
     // Once the flood stops, the bar stands where the view is: at the end.
     Serve(3 * view::kNoticeMs);
-    const SCROLLINFO bar = VerticalBar(hwnd);
+    const SCROLLINFO bar = ScrollBarInfo(hwnd, SB_VERT);
     EXPECT_EQ(bar.nPos, ScrollBarOf(View().Model()).value);
     EXPECT_EQ(bar.nPos + static_cast<int>(bar.nPage), bar.nMax + 1) << "at the end";
     // The user's own scrolling moves it at once.
     SendMessageW(hwnd, WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(VerticalBar(hwnd).nPos, 0);
+    EXPECT_EQ(ScrollBarInfo(hwnd, SB_VERT).nPos, 0);
     View().Automation().UseCore(Uia());
 }
 

@@ -59,6 +59,8 @@ void SetClipboardText(const Text& text) { QGuiApplication::clipboard()->setText(
 
 Text ClipboardText() { return ToText(QGuiApplication::clipboard()->text()); }
 
+Text AsOnClipboard(const Text& text) { return text; }
+
 void ChooseInNextPopup(int32_t index) {
     QTimer::singleShot(0, [index] {
         QMenu* menu = nullptr;

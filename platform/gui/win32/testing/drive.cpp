@@ -58,6 +58,15 @@ Text ClipboardText() {
     return text;
 }
 
+Text AsOnClipboard(const Text& text) {
+    Text lines;
+    for (const char16_t c : text) {
+        if (c == u'\n') lines += u'\r';
+        lines += c;
+    }
+    return lines;
+}
+
 void ChooseInNextPopup(int32_t index) {
     // The menu's loop runs on the main thread and takes the keys posted to it from here: one
     // Down selects the first entry.

@@ -1,5 +1,5 @@
-// The text area as other programs and the user meet it: its text through WM_GETTEXT as an edit
-// control gives it, the clipboard with Windows' line breaks, the key table, the popup request.
+// The text area over Win32, as other programs and the user meet it: its text through WM_GETTEXT
+// as an edit control gives it, keys and messages that would change it, its scroll bars.
 #include "platform/gui/text_area.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +8,13 @@
 
 #include "platform/gui/events.h"
 #include "platform/gui/gadgets.h"
-#include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/event_wait.h"
+#include "platform/gui/testing/test_window.h"
 #include "platform/gui/win32/gadget.h"
 #include "platform/gui/win32/message_view.h"
+#include "platform/gui/win32/testing/scroll_bars.h"
 
 namespace {
-
-constexpr int kSettleMs = 2000;
 
 std::wstring WindowText(HWND hwnd, WPARAM size) {
     std::wstring text(size, L'#');
@@ -30,21 +29,14 @@ std::wstring WindowText(HWND hwnd, WPARAM size) {
 class TextAreaTest : public testing::Test {
   protected:
     void SetUp() override {
-        if (!window_) {
-            window_ = CreateWindow(u"Harkenwire", 100, 50, 400, 300);
-            text_ = CreateTextArea(0, 0, 380, 200, window_, TextAreaWordWrap | TextAreaReadOnly);
-        }
         ReplaceText(text_, 0, -1, u"", 1);
         SetForegroundWindow(window_->hwnd);
         DropEvents();
     }
 
-    static Gadget* window_;
-    static Gadget* text_;
+    Gadget* const window_ = SharedTestWindow().window;
+    Gadget* const text_ = SharedTestWindow().area;
 };
-
-Gadget* TextAreaTest::window_ = nullptr;
-Gadget* TextAreaTest::text_ = nullptr;
 
 TEST_F(TextAreaTest, WmGetTextGivesTheTextWithWindowsLineBreaksAsAnEditControlDoes) {
     AddText(text_, u"[From 10.0.0.7]\tabc\n");
@@ -66,23 +58,6 @@ TEST_F(TextAreaTest, WmGetTextGivesTheTextWithWindowsLineBreaksAsAnEditControlDo
     EXPECT_EQ(SendMessageW(text_->hwnd, WM_GETTEXTLENGTH, 0, 0), 0);
 }
 
-TEST_F(TextAreaTest, CopyPutsTheSelectionOnTheClipboardWithWindowsLineBreaks) {
-    AddText(text_, u"one\ntwo\nthree");
-    SetClipboardText(u"before");
-    CopyTextSelection(text_);
-    EXPECT_EQ(ClipboardText(), u"before") << "nothing selected, nothing copied";
-    SelectText(text_, 2, 7);
-    CopyTextSelection(text_);
-    EXPECT_EQ(ClipboardText(), u"e\r\ntwo\r\nt");
-    EXPECT_EQ(GetFocus(), text_->hwnd);
-
-    // Received lines come as bytes, one a character: the clipboard has their characters.
-    AddText(text_, std::string_view("\n\xC4pfel \xFF\n"));
-    SelectText(text_, 13, 22);
-    CopyTextSelection(text_);
-    EXPECT_EQ(ClipboardText(), u"\r\n\u00C4pfel \u00FF\r\n");
-}
-
 TEST_F(TextAreaTest, KeysOutsideTheTableAndTypedCharactersChangeNothing) {
     AddText(text_, u"abc\ndef");
     SetFocus(text_->hwnd);
@@ -98,23 +73,6 @@ TEST_F(TextAreaTest, KeysOutsideTheTableAndTypedCharactersChangeNothing) {
     EXPECT_EQ(TextAreaText(text_), u"abc\ndef");
 }
 
-TEST_F(TextAreaTest, ARightClickPlacesTheCaretUnlessTextIsSelectedAndRaisesGadgetMenu) {
-    AddText(text_, u"abcdef");
-    SelectText(text_, 1, 2);
-    RightClickTextArea(text_, 200, 5);
-    ASSERT_EQ(WaitEventOfKind(GadgetMenu, kSettleMs), GadgetMenu);
-    EXPECT_EQ(EventSource(), text_);
-    EXPECT_EQ(SelectedText(text_), u"bc");
-}
-
-SCROLLINFO ScrollBar(HWND hwnd) {
-    SCROLLINFO bar{};
-    bar.cbSize = sizeof(bar);
-    bar.fMask = SIF_ALL;
-    GetScrollInfo(hwnd, SB_VERT, &bar);
-    return bar;
-}
-
 TEST_F(TextAreaTest, TheScrollBarCountsRowsAndMovesAsTheUserAsks) {
     // Each line three rows or more at this width.
     for (int i = 0; i < 200; ++i) {
@@ -123,23 +81,23 @@ TEST_F(TextAreaTest, TheScrollBarCountsRowsAndMovesAsTheUserAsks) {
                 u"twelve thirteen fourteen fifteen sixteen seventeen eighteen\n");
     }
     const int64_t pageRows = PageRows(text_->view->Model());
-    SCROLLINFO bar = ScrollBar(text_->hwnd);
+    SCROLLINFO bar = ScrollBarInfo(text_->hwnd, SB_VERT);
     EXPECT_EQ(static_cast<int64_t>(bar.nPage), pageRows);
     EXPECT_GE(bar.nMax + 1, 3 * 200) << "the range counts rows, not lines";
     EXPECT_EQ(bar.nPos + static_cast<int>(bar.nPage), bar.nMax + 1) << "at the end";
 
     SendMessageW(text_->hwnd, WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(ScrollBar(text_->hwnd).nPos, 0);
+    EXPECT_EQ(ScrollBarInfo(text_->hwnd, SB_VERT).nPos, 0);
     // A click in the groove moves one screen of rows, the wheel three rows a notch.
     SendMessageW(text_->hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
-    EXPECT_EQ(ScrollBar(text_->hwnd).nPos, pageRows);
+    EXPECT_EQ(ScrollBarInfo(text_->hwnd, SB_VERT).nPos, pageRows);
     SendMessageW(text_->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
-    EXPECT_EQ(ScrollBar(text_->hwnd).nPos, pageRows + 3);
+    EXPECT_EQ(ScrollBarInfo(text_->hwnd, SB_VERT).nPos, pageRows + 3);
     // A line appended while the user reads keeps the place.
     SendMessageW(text_->hwnd, WM_VSCROLL, SB_LINEUP, 0);
     AddText(text_, u"more\n");
     WaitEventWithin(50);
-    EXPECT_EQ(ScrollBar(text_->hwnd).nPos, pageRows + 2);
+    EXPECT_EQ(ScrollBarInfo(text_->hwnd, SB_VERT).nPos, pageRows + 2);
 }
 
 TEST_F(TextAreaTest, WithoutWordWrapALongLineScrollsSideways) {
@@ -149,15 +107,10 @@ TEST_F(TextAreaTest, WithoutWordWrapALongLineScrollsSideways) {
     // The bar shows once a row is wider than the view.
     EXPECT_NE(GetWindowLongW(unwrapped->hwnd, GWL_STYLE) & WS_HSCROLL, 0);
     EXPECT_EQ(PaintRows(model).size(), 1u) << "one row, however long";
-    SCROLLINFO across{};
-    across.cbSize = sizeof(across);
-    across.fMask = SIF_ALL;
-    GetScrollInfo(unwrapped->hwnd, SB_HORZ, &across);
-    EXPECT_GT(across.nMax + 1, 300);
+    EXPECT_GT(ScrollBarInfo(unwrapped->hwnd, SB_HORZ).nMax + 1, 300);
     SendMessageW(unwrapped->hwnd, WM_HSCROLL, SB_PAGERIGHT, 0);
     EXPECT_GT(model.scrollX, 0);
-    GetScrollInfo(unwrapped->hwnd, SB_HORZ, &across);
-    EXPECT_GT(across.nPos, 0);
+    EXPECT_GT(ScrollBarInfo(unwrapped->hwnd, SB_HORZ).nPos, 0);
 }
 
 }  // namespace

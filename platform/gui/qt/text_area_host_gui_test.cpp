@@ -1,6 +1,5 @@
-// The read-only message view: its key table, the right button, appends and their gathering,
-// the text limit, replacing, copying and scrolling, on real widgets under the offscreen
-// platform.
+// The text area over Qt: Qt's keys through the key table, the mouse buttons, how the selection
+// shows, and scrolling by the view's bar, on real widgets under the offscreen platform.
 #include "platform/gui/text_area.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +13,10 @@
 #include "platform/gui/gadgets.h"
 #include "platform/gui/qt/qt_text.h"
 #include "platform/gui/qt/testing/qt_access.h"
-#include "platform/gui/qt/testing/text_areas.h"
+#include "platform/gui/testing/drive.h"
 #include "platform/gui/testing/event_wait.h"
+#include "platform/gui/testing/numbered_lines.h"
+#include "platform/gui/testing/test_window.h"
 
 namespace {
 
@@ -25,13 +26,10 @@ const QString kText = QStringLiteral("alpha beta\ngamma delta\nepsilon");
 class TextAreaTest : public testing::Test {
   protected:
     void SetUp() override {
-        window_ = CreateWindow(u"Harkenwire", 30, 30, 480, 640);
-        area_ = CreateTextArea(0, 0, ClientWidth(window_), ClientHeight(window_) - 40, window_,
-                               TextAreaWordWrap | TextAreaReadOnly);
-        button_ = CreateButton(u"Exit", 0, ClientHeight(window_) - 40, 100, 40, window_);
+        ReplaceText(area_, 0, -1, u"", 1);
         AddText(area_, ToText(kText));
         editor_ = TextAreaView(area_);
-        ASSERT_TRUE(FocusTextArea(window_, area_, kSettleMs));
+        ASSERT_TRUE(FocusGadget(area_));
         Select(0, 0);
         DropEvents();
     }
@@ -54,9 +52,8 @@ class TextAreaTest : public testing::Test {
         return view->LineText(view->TopLine());
     }
 
-    Gadget* window_ = nullptr;
-    Gadget* area_ = nullptr;
-    Gadget* button_ = nullptr;
+    Gadget* const area_ = SharedTestWindow().area;
+    Gadget* const button_ = SharedTestWindow().button;
     MessageView* editor_ = nullptr;
 };
 
@@ -234,124 +231,20 @@ TEST_F(TextAreaTest, LeftPressInsideTheSelectionStartsANewOneInsteadOfADrag) {
     EXPECT_EQ(Selected(), QStringLiteral("ha b"));
 }
 
-TEST_F(TextAreaTest, AddTextAppendsAtTheEndAndDropsTheSelection) {
-    Select(0, 5);
-    AddText(area_, u"\n[From 10.0.0.7]\tabc\n");
-    EXPECT_EQ(Text(), kText + QStringLiteral("\n[From 10.0.0.7]\tabc\n"));
-    EXPECT_EQ(Caret(), Text().size());
-    EXPECT_TRUE(Selected().isEmpty());
-
-    // Even an empty append moves the caret to the end.
-    Select(0, 5);
-    AddText(area_, u"");
-    EXPECT_EQ(Caret(), Text().size());
-    EXPECT_TRUE(Selected().isEmpty());
-
-    // Received lines come as bytes, one a character: each is its ISO 8859-1 character.
-    const QString before = Text();
-    Select(0, 5);
-    AddText(area_, std::string_view("[From 192.168.1.20]\t\xC4pfel \xFF\x80\n"));
-    EXPECT_EQ(Text(), before + QStringLiteral(u"[From 192.168.1.20]\t\u00C4pfel \u00FF\u0080\n"));
-    EXPECT_EQ(Caret(), Text().size());
-    EXPECT_TRUE(Selected().isEmpty());
-    Select(static_cast<int>(before.size()) + 20, static_cast<int>(before.size()) + 25);
-    CopyTextSelection(area_);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(u"\u00C4pfel"));
-}
-
-TEST_F(TextAreaTest, AppendsInARowAreShownInOneCatchUp) {
-    auto* widget = static_cast<MessageView*>(GadgetWidget(area_));  // does not flush
-    const qsizetype before = widget->Length();
-    Select(0, 5);
-    DropEvents();
-    int64_t observed = 0;
-    widget->SetAppendObserver([&](int64_t, int64_t chars) { observed += chars; });
-    for (int i = 0; i < 100; ++i) {
-        AddText(area_, u"[From 10.0.0.7]\t");
-        AddText(area_, u"line\n");
-    }
-    EXPECT_EQ(widget->Length(), before + 100 * 21) << "in the store at once";
-    EXPECT_EQ(observed, 0);
-    EXPECT_EQ(widget->SelectedText(), QStringLiteral("alpha")) << "the view not caught up yet";
-
-    // The event loop catches up before it sleeps, once for all: caret at the end, nothing
-    // selected.
-    WaitEventWithin(0);
-    widget->SetAppendObserver(nullptr);
-    EXPECT_EQ(observed, 100 * 21);
-    EXPECT_EQ(widget->Caret(), widget->Length());
-    EXPECT_TRUE(widget->SelectedText().isEmpty());
-    EXPECT_TRUE(widget->AllText().endsWith(QStringLiteral("line\n[From 10.0.0.7]\tline\n")));
-}
-
-TEST_F(TextAreaTest, ReplaceTextClearsAndReplacesByCharacters) {
-    ReplaceText(area_, 6, 4, u"BETA", 1);
-    EXPECT_EQ(Text(), QStringLiteral("alpha BETA\ngamma delta\nepsilon"));
-    EXPECT_EQ(Caret(), 10);
-    ReplaceText(area_, 11, -1, u"", 1);  // negative length: to the end
-    EXPECT_EQ(Text(), QStringLiteral("alpha BETA\n"));
-    ReplaceText(area_, 0, 3, u"", 7);  // no such unit: nothing happens
-    EXPECT_EQ(Text(), QStringLiteral("alpha BETA\n"));
-
-    AddText(area_, u"waiting to be shown\n");  // gathered appends are cleared with the rest
-    Select(1, 4);
-    ReplaceText(area_, 0, -1, u"", 1);
-    EXPECT_EQ(Text(), QString());
-    EXPECT_EQ(Caret(), 0);
-    EXPECT_EQ(editor_->Store().LineCount(), 1);
-}
-
-TEST_F(TextAreaTest, CopyPutsExactlyTheSelectionOnTheClipboardAndFocusesTheArea) {
-    GadgetWidget(button_)->setFocus();
-    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    CopyTextSelection(area_);  // nothing selected
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->hasFocus(); }, kSettleMs));
-
-    GadgetWidget(button_)->setFocus();
-    Select(8, 25);
-    CopyTextSelection(area_);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ta\ngamma delta\nep"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->hasFocus(); }, kSettleMs));
-}
-
-TEST_F(TextAreaTest, AtTheLimitTheOldestWholeLinesGoAndTheNewestShow) {
-    ReplaceText(area_, 0, -1, u"", 1);
-    const int lines = kTextAreaLimit / 40;  // 104,857 lines fill all but 24 characters
-    AddText(area_, ToText(NumberedLines(0, lines)));
-    ASSERT_EQ(Text().size(), lines * 40);
-
-    AddText(area_, ToText(NumberedLines(lines, 1)));
-    const QString text = Text();
-    EXPECT_LE(text.size(), kTextAreaLimit);
-    EXPECT_LE(text.size(), kTextAreaLimit / 8 * 7 + 40) << "trimmed in one large step";
-    EXPECT_TRUE(text.startsWith(QStringLiteral("line "))) << "only whole lines go";
-    EXPECT_TRUE(text.endsWith(NumberedLines(lines, 1))) << "the newest line shows";
-    EXPECT_EQ(text.size() % 40, 0);
-    EXPECT_EQ(Caret(), text.size());
-
-    // One append larger than the whole limit keeps its own newest whole lines.
-    AddText(area_, ToText(NumberedLines(0, lines + 1000)));
-    const QString flood = Text();
-    EXPECT_LE(flood.size(), kTextAreaLimit);
-    EXPECT_TRUE(flood.startsWith(QStringLiteral("line ")));
-    EXPECT_TRUE(flood.endsWith(NumberedLines(lines + 999, 1)));
-}
-
 TEST_F(TextAreaTest, ViewFollowsTheEndUnlessTheUserScrolledUp) {
     ReplaceText(area_, 0, -1, u"", 1);
-    AddText(area_, ToText(NumberedLines(0, 500)));
+    AddText(area_, NumberedLines(0, 500));
     QScrollBar* bar = TextAreaView(area_)->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, kSettleMs));
     EXPECT_EQ(bar->value(), bar->maximum());
 
-    AddText(area_, ToText(NumberedLines(500, 100)));
+    AddText(area_, NumberedLines(500, 100));
     TextAreaView(area_);
     EXPECT_EQ(bar->value(), bar->maximum()) << "at the end, the view follows";
 
     bar->setValue(bar->maximum() / 2);
     const QString reading = TopLine();
-    AddText(area_, ToText(NumberedLines(600, 100)));
+    AddText(area_, NumberedLines(600, 100));
     TextAreaView(area_);
     EXPECT_LT(bar->value(), bar->maximum());
     EXPECT_EQ(TopLine(), reading) << "scrolled up, the view stays";
@@ -360,13 +253,13 @@ TEST_F(TextAreaTest, ViewFollowsTheEndUnlessTheUserScrolledUp) {
 TEST_F(TextAreaTest, TrimmingKeepsTheLineTheUserIsReading) {
     ReplaceText(area_, 0, -1, u"", 1);
     const int lines = kTextAreaLimit / 40;
-    AddText(area_, ToText(NumberedLines(0, lines)));
+    AddText(area_, NumberedLines(0, lines));
     QScrollBar* bar = TextAreaView(area_)->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, kSettleMs));
     // Reading a line in the newest eighth, which the trim keeps.
     bar->setValue(bar->maximum() - 1000);
     const QString reading = TopLine();
-    AddText(area_, ToText(NumberedLines(lines, 10)));
+    AddText(area_, NumberedLines(lines, 10));
     ASSERT_LT(TextAreaView(area_)->Length(), kTextAreaLimit / 8 * 7 + 500);
     EXPECT_EQ(TopLine(), reading);
 }
