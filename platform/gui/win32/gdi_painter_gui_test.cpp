@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gui/win32/gadget.h"
+#include "platform/gui/win32/testing/dib.h"
 
 namespace {
 
@@ -47,18 +48,7 @@ bool BreakAfter(char16_t c) { return Blank(c) || c == u'-' || c == u'/'; }
 // A white canvas to paint rows on, its pixels readable.
 struct Canvas {
     static constexpr int kWidth = 3400;
-    Canvas(HDC dc, int height) : height(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        pixels = static_cast<uint32_t*>(bits);
-    }
+    Canvas(HDC dc, int height) : height(height) { bitmap = MakeDib(dc, kWidth, height, &pixels); }
     ~Canvas() { DeleteObject(bitmap); }
     void Clear() { std::fill(pixels, pixels + kWidth * height, 0xFFFFFFu); }
     // Whether any pixel right of column x is not white.

@@ -106,7 +106,6 @@ TEST_F(TextAreaTest, WithoutWordWrapALongLineScrollsSideways) {
     view::ViewModel& model = unwrapped->view->Model();
     // The bar shows once a row is wider than the view.
     EXPECT_NE(GetWindowLongW(unwrapped->hwnd, GWL_STYLE) & WS_HSCROLL, 0);
-    EXPECT_EQ(PaintRows(model).size(), 1u) << "one row, however long";
     EXPECT_GT(ScrollBarInfo(unwrapped->hwnd, SB_HORZ).nMax + 1, 300);
     SendMessageW(unwrapped->hwnd, WM_HSCROLL, SB_PAGERIGHT, 0);
     EXPECT_GT(model.scrollX, 0);

@@ -11,6 +11,7 @@
 #include "platform/gui/text_area.h"
 #include "platform/gui/win32/gadget.h"
 #include "platform/gui/win32/message_view.h"
+#include "platform/gui/win32/testing/dib.h"
 
 namespace {
 
@@ -26,19 +27,11 @@ const char16_t* const kLines[] = {
 std::vector<uint32_t> Painted(HWND view, int width, int height) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    uint32_t* pixels = nullptr;
+    HBITMAP bitmap = MakeDib(dc, width, height, &pixels);
     HGDIOBJ old = SelectObject(dc, bitmap);
     SendMessageW(view, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     GdiFlush();
-    const auto* pixels = static_cast<const uint32_t*>(bits);
     std::vector<uint32_t> copy(pixels, pixels + width * height);
     SelectObject(dc, old);
     DeleteObject(bitmap);

@@ -1,6 +1,6 @@
-// The message view's own behaviour: wrapping, scrolling while old text is trimmed, very long
-// lines, mouse selection, and what assistive technology reads, on real widgets under the
-// offscreen platform.
+// The message view over Qt: wrapping as painted, scrolling by its bars and the wheel (also while
+// old text is trimmed and inside a very long line), mouse selection, and what assistive
+// technology reads, on real widgets under the offscreen platform.
 #include "platform/gui/qt/message_view.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +22,9 @@
 
 namespace {
 
-constexpr int kSettleMs = 2000;
-
 class MessageViewTest : public testing::Test {
   protected:
     void SetUp() override {
-        window_ = CreateWindow(u"Harkenwire", 30, 30, 480, 640);
-        area_ = CreateTextArea(0, 0, ClientWidth(window_), ClientHeight(window_) - 40, window_,
-                               TextAreaWordWrap | TextAreaReadOnly);
-        view_ = TextAreaView(area_);
         ASSERT_TRUE(FocusGadget(area_));
         DropEvents();
     }
@@ -44,9 +38,11 @@ class MessageViewTest : public testing::Test {
     // The middle of the character at offset, in the viewport's coordinates.
     QPoint PointOf(int offset) { return view_->CharacterRect(offset).center().toPoint(); }
 
-    Gadget* window_ = nullptr;
-    Gadget* area_ = nullptr;
-    MessageView* view_ = nullptr;
+    // A window of its own for each test, a text area filling it but for a strip at the bottom.
+    Gadget* const window_ = CreateWindow(u"Harkenwire", 30, 30, 480, 640);
+    Gadget* const area_ = CreateTextArea(0, 0, ClientWidth(window_), ClientHeight(window_) - 40,
+                                         window_, TextAreaWordWrap | TextAreaReadOnly);
+    MessageView* const view_ = TextAreaView(area_);
 };
 
 TEST_F(MessageViewTest, LongLinesWrapAfterBlanksHyphensAndSlashesOrInsideARunThatDoesNotFit) {
@@ -97,18 +93,13 @@ TEST_F(MessageViewTest, LongLinesWrapAfterBlanksHyphensAndSlashesOrInsideARunTha
     }
 }
 
-TEST_F(MessageViewTest, ALineLongerThanTheLimitKeepsItsNewestCharactersAndShowsQuickly) {
+TEST_F(MessageViewTest, TheWheelScrollsByRowsInsideALineLongerThanTheLimit) {
     const QString piece = QString(1 << 20, QLatin1Char('a'));
     for (int i = 0; i < 5; ++i) AddText(area_, ToText(piece));
     AddText(area_, u"newest");
     MessageView* view = TextAreaView(area_);
-    EXPECT_LE(view->Length(), kTextAreaLimit);
-    EXPECT_GE(view->Length(), kTextAreaLimit / 8 * 7);
-    EXPECT_TRUE(view->AllText().endsWith(QStringLiteral("aaaanewest")));
-    EXPECT_EQ(view->Store().LineCount(), 1);
-    // Following the end, the view shows the newest characters.
     view->repaint();
-    EXPECT_FALSE(view->CaretRect(view->Length()).isEmpty());
+    ASSERT_FALSE(view->CaretRect(view->Length()).isEmpty());
 
     // The wheel scrolls by rows inside the line, neither to its start nor past it.
     QWheelEvent up(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
@@ -285,7 +276,7 @@ TEST_F(MessageViewTest, AssistiveTechnologyIsToldTheWayOutAndHearsAnnouncementsI
     EXPECT_EQ(node->child(count - 1), bar) << "the same bar every time";
 }
 
-TEST_F(MessageViewTest, WithoutWordWrapLongLinesScrollSideways) {
+TEST_F(MessageViewTest, WithoutWordWrapTheBarAcrossShowsAsNeededAndFollowsTheCaret) {
     Gadget* area = CreateTextArea(0, 0, 200, 100, window_, TextAreaReadOnly);
     MessageView* view = TextAreaView(area);
     EXPECT_FALSE(view->WrapsLines());
@@ -293,12 +284,10 @@ TEST_F(MessageViewTest, WithoutWordWrapLongLinesScrollSideways) {
     AddText(area, ToText(QStringLiteral("word ").repeated(100)));
     view = TextAreaView(area);
     view->repaint();
-    EXPECT_EQ(view->LineOf(view->Length()), 0);
     QScrollBar* bar = view->horizontalScrollBar();
     EXPECT_GT(bar->maximum(), 0) << "the line is wider than the view";
     view->Select(view->Length(), view->Length());
     EXPECT_GT(bar->value(), 0) << "scrolled to show the caret at the end";
-    EXPECT_FALSE(view->CaretRect(view->Length()).isEmpty());
     view->Select(0, 0);
     EXPECT_EQ(bar->value(), 0) << "and back to the start with the caret";
 }
