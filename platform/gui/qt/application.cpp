@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/gui/gadget_registry.h"
 #include "platform/gui/qt/display.h"
 #include "platform/gui/qt/gadget.h"
 #include "platform/gui/qt/message_view.h"
@@ -18,10 +19,8 @@ namespace {
 struct Registry {
     std::unique_ptr<QApplication> application;
     std::vector<std::unique_ptr<QWidget>> topLevels;
-    std::vector<std::unique_ptr<Gadget>> gadgets;
+    GadgetRegistry<Gadget> kept;
     std::vector<std::unique_ptr<Timer>> timers;
-    std::vector<Gadget*> textAreas;
-    Gadget* mainWindow = nullptr;
 };
 
 // Never destroyed: the application and its windows end with the process. Destroyed as a
@@ -68,20 +67,17 @@ void SetAppIcon(const Text& folder) {
 
 Gadget* KeepGadget(std::unique_ptr<Gadget> gadget, std::unique_ptr<QWidget> topLevel) {
     Registry& registry = TheRegistry();
-    Gadget* kept = registry.gadgets.emplace_back(std::move(gadget)).get();
     if (topLevel) registry.topLevels.push_back(std::move(topLevel));
-    if (kept->parent) kept->parent->children.push_back(kept);
-    if (kept->kind == GadgetKind::TextArea) registry.textAreas.push_back(kept);
-    if (kept->kind == GadgetKind::Window && !registry.mainWindow) registry.mainWindow = kept;
-    return kept;
+    return registry.kept.Keep(std::move(gadget));
 }
 
 Timer* KeepTimer(std::unique_ptr<Timer> timer) {
     return TheRegistry().timers.emplace_back(std::move(timer)).get();
 }
 
-Gadget* MainWindowGadget() { return TheRegistry().mainWindow; }
+Gadget* MainWindowGadget() { return TheRegistry().kept.mainWindow; }
 
 void FlushAllTextAreas() {
-    for (Gadget* area : TheRegistry().textAreas) static_cast<MessageView*>(area->widget)->Flush();
+    for (Gadget* area : TheRegistry().kept.textAreas)
+        static_cast<MessageView*>(area->widget)->Flush();
 }

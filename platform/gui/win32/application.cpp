@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/gui/gadget_registry.h"
 #include "platform/gui/win32/gadget.h"
 #include "platform/gui/win32/message_view.h"
 #include "platform/process.h"
@@ -14,11 +15,9 @@ namespace {
 
 // Everything the window layer makes lives here until the process ends.
 struct Registry {
-    std::vector<std::unique_ptr<Gadget>> gadgets;
+    GadgetRegistry<Gadget> kept;
     std::vector<std::unique_ptr<MessageView>> views;
     std::vector<std::unique_ptr<Timer>> timers;
-    std::vector<Gadget*> textAreas;
-    Gadget* mainWindow = nullptr;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
     std::unordered_map<UINT, HFONT> fonts;  // The message font by dpi.
@@ -72,12 +71,7 @@ bool OnMainThread() { return GetCurrentThreadId() == mainThreadId; }
 HINSTANCE ModuleHandle() { return GetModuleHandleW(nullptr); }
 
 Gadget* KeepGadget(std::unique_ptr<Gadget> gadget) {
-    Registry& registry = TheRegistry();
-    Gadget* kept = registry.gadgets.emplace_back(std::move(gadget)).get();
-    if (kept->parent) kept->parent->children.push_back(kept);
-    if (kept->kind == GadgetKind::TextArea) registry.textAreas.push_back(kept);
-    if (kept->kind == GadgetKind::Window && !registry.mainWindow) registry.mainWindow = kept;
-    return kept;
+    return TheRegistry().kept.Keep(std::move(gadget));
 }
 
 MessageView* KeepView(std::unique_ptr<MessageView> view) {
@@ -88,17 +82,17 @@ Timer* KeepTimer(std::unique_ptr<Timer> timer) {
     return TheRegistry().timers.emplace_back(std::move(timer)).get();
 }
 
-Gadget* MainWindowGadget() { return TheRegistry().mainWindow; }
+Gadget* MainWindowGadget() { return TheRegistry().kept.mainWindow; }
 
 Gadget* GadgetOf(HWND hwnd) {
-    for (const std::unique_ptr<Gadget>& gadget : TheRegistry().gadgets) {
+    for (const std::unique_ptr<Gadget>& gadget : TheRegistry().kept.gadgets) {
         if (gadget->hwnd == hwnd && hwnd) return gadget.get();
     }
     return nullptr;
 }
 
 void FlushAllTextAreas() {
-    for (Gadget* area : TheRegistry().textAreas) area->view->Flush();
+    for (Gadget* area : TheRegistry().kept.textAreas) area->view->Flush();
 }
 
 HFONT MessageFont(UINT dpi) {
