@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -56,37 +55,6 @@ TEST_F(FileTest, CommitReplacesTheFileWithLowBytesAndCrLf) {
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(static_cast<mode_t>(fs::status(Path("settings")).permissions()), 0666 & ~mask);
-}
-
-TEST_F(FileTest, AReplacementRemovesTheTemporaryFilesOfProcessesThatNoLongerRun) {
-    // No process can have an id above the kernel's largest, 2^22.
-    const std::string gone = "settings.99999999-";
-    const std::string running = "settings." + std::to_string(getppid()) + "-";
-    const std::string mine = "settings." + std::to_string(getpid()) + "-";
-    const struct {
-        std::string name;
-        bool stays;
-    } cases[] = {
-        {gone + "0.tmp", false},
-        {gone + "17.tmp", false},
-        {running + "0.tmp", true},  // May still be written.
-        {mine + "250.tmp", true},
-        {"other.99999999-0.tmp", true},  // Another file's.
-        {"settings.99999999.tmp", true},
-        {"settings.x99999999-0.tmp", true},
-        {"settings.99999999-0.tmp.old", true},
-        {"settings.-0.tmp", true},
-    };
-    Write("settings", "old");
-    for (const auto& c : cases) Write(c.name, "partial");
-
-    FileStream* stream = OpenReplacement(PathText("settings"));
-    ASSERT_NE(stream, nullptr);
-    WriteLine(stream, u"new");
-    ASSERT_TRUE(CommitReplacement(stream));
-
-    for (const auto& c : cases) EXPECT_EQ(fs::exists(Path(c.name)), c.stays) << c.name;
-    EXPECT_EQ(Read("settings"), "new\r\n");
 }
 
 // Lowers the process's file size limit for one test, so that writes fail as on a full disk.

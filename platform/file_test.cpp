@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/testing/file_test_folder.h"
+#include "platform/testing/process_ids.h"
 
 namespace {
 
@@ -82,6 +83,39 @@ TEST_F(FileTest, NoReplacementOfAFolderOrInAMissingFolder) {
     EXPECT_EQ(OpenReplacement(PathText("missing/file")), nullptr);
     EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(Path("folder")));
+}
+
+TEST_F(FileTest, AReplacementRemovesTheTemporaryFilesOfProcessesThatNoLongerRun) {
+    const std::string impossible = std::to_string(ImpossibleProcessId());
+    const std::string gone = "settings." + impossible + "-";
+    const OtherProcess otherProcess;
+    ASSERT_NE(otherProcess.Id(), 0);
+    const std::string running = "settings." + std::to_string(otherProcess.Id()) + "-";
+    const std::string mine = "settings." + std::to_string(OwnProcessId()) + "-";
+    const struct {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {gone + "0.tmp", false},
+        {gone + "17.tmp", false},
+        {running + "0.tmp", true},  // May still be written.
+        {mine + "250.tmp", true},
+        {"other." + impossible + "-0.tmp", true},  // Another file's.
+        {"settings." + impossible + ".tmp", true},
+        {"settings.x" + impossible + "-0.tmp", true},
+        {gone + "0.tmp.old", true},
+        {"settings.-0.tmp", true},
+    };
+    Write("settings", "old");
+    for (const auto& c : cases) Write(c.name, "partial");
+
+    FileStream* stream = OpenReplacement(PathText("settings"));
+    ASSERT_NE(stream, nullptr);
+    WriteLine(stream, u"new");
+    ASSERT_TRUE(CommitReplacement(stream));
+
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(Path(c.name)), c.stays) << c.name;
+    EXPECT_EQ(Read("settings"), "new\r\n");
 }
 
 TEST_F(FileTest, FailedRenameRemovesTheTemporary) {

@@ -12,35 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A process other than this one that runs for as long as the test: a copy of this program,
-// made suspended so that it never runs, and ended when the test is done.
-class OtherProcess {
-  public:
-    OtherProcess() {
-        wchar_t self[MAX_PATH];
-        if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (CreateProcessW(self, nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                           nullptr, &startup, &process_)) {
-            CloseHandle(process_.hThread);
-        }
-    }
-    ~OtherProcess() {
-        if (process_.hProcess == nullptr) return;
-        TerminateProcess(process_.hProcess, 0);
-        CloseHandle(process_.hProcess);
-    }
-    OtherProcess(const OtherProcess&) = delete;
-    OtherProcess& operator=(const OtherProcess&) = delete;
-
-    // 0 when it could not be started.
-    DWORD Id() const { return process_.dwProcessId; }
-
-  private:
-    PROCESS_INFORMATION process_{};
-};
-
 TEST_F(FileTest, TypeTellsFilesFromFoldersAndDevices) {
     Write("file", "x");
     fs::create_directory(Path("folder"));
@@ -90,40 +61,6 @@ TEST_F(FileTest, CommitReplacesAReadOnlyFileWithLowBytesAndCrLf) {
     EXPECT_EQ(Names(), std::vector<std::string>{"settings"});
     // A fresh file, writable again.
     EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-}
-
-TEST_F(FileTest, AReplacementRemovesTheTemporaryFilesOfProcessesThatNoLongerRun) {
-    // Process ids are multiples of 4 far below this one.
-    const std::string gone = "settings.99999997-";
-    const OtherProcess otherProcess;
-    const DWORD other = otherProcess.Id();
-    ASSERT_NE(other, 0u);
-    const std::string running = "settings." + std::to_string(other) + "-";
-    const std::string mine = "settings." + std::to_string(GetCurrentProcessId()) + "-";
-    const struct {
-        std::string name;
-        bool stays;
-    } cases[] = {
-        {gone + "0.tmp", false},
-        {gone + "17.tmp", false},
-        {running + "0.tmp", true},  // May still be written.
-        {mine + "250.tmp", true},
-        {"other.99999997-0.tmp", true},  // Another file's.
-        {"settings.99999997.tmp", true},
-        {"settings.x99999997-0.tmp", true},
-        {"settings.99999997-0.tmp.old", true},
-        {"settings.-0.tmp", true},
-    };
-    Write("settings", "old");
-    for (const auto& c : cases) Write(c.name, "partial");
-
-    FileStream* stream = OpenReplacement(PathText("settings"));
-    ASSERT_NE(stream, nullptr);
-    WriteLine(stream, u"new");
-    ASSERT_TRUE(CommitReplacement(stream));
-
-    for (const auto& c : cases) EXPECT_EQ(fs::exists(Path(c.name)), c.stays) << c.name;
-    EXPECT_EQ(Read("settings"), "new\r\n");
 }
 
 // Windows does not rename over a file that is open: the old file stays whole, and nothing is
