@@ -108,10 +108,9 @@ TEST(Process, EndClosesNoSocketUnderItsReaderAndKeepsTheSocketsLayer) {
 }
 
 TEST(Process, EndsWithZeroWhileThreadsAreEnding) {
-    for (int child = 0; child < 10; ++child) {
+    for (int run = 0; run < 10; ++run) {
         std::string report;
-        ASSERT_TRUE(ExitedWithZero(RunChild("busy", report)))
-            << "child " << child << ": " << report;
+        ASSERT_TRUE(ExitedWithZero(RunChild("busy", report))) << "child " << run << ": " << report;
     }
 }
 

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/socket_client_system.h"
+
 namespace {
 
 constexpr int kConnectTimeoutSeconds = 20;
@@ -30,38 +32,26 @@ sockaddr_in LoopbackAddress(uint32_t ip, int32_t port) {
 
 }  // namespace
 
-LoopbackClient::LoopbackClient(int32_t port, uint32_t fromIp)
-    : LoopbackClient(Unconnected{}, fromIp) {
-    ConnectTo(port);
-}
-
-LoopbackClient::LoopbackClient(Unconnected, uint32_t fromIp) {
+intptr_t BoundClientSocket(uint32_t ip) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
+    if (fd < 0) return -1;
     const timeval limit{kConnectTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    const sockaddr_in from = LoopbackAddress(fromIp, 0);
+    const sockaddr_in from = LoopbackAddress(ip, 0);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
         ::close(fd);
-        return;
+        return -1;
     }
-    unconnected_ = fd;
+    return fd;
 }
 
-bool LoopbackClient::ConnectTo(int32_t port) {
-    if (unconnected_ < 0) return false;
-    const int fd = static_cast<int>(unconnected_);
-    unconnected_ = -1;
+bool ConnectClientSocket(intptr_t socket, int32_t port) {
     const sockaddr_in to = LoopbackAddress(kLoopbackIp, port);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
-    return true;
+    const int fd = static_cast<int>(socket);
+    return ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
 }
 
-LoopbackClient::~LoopbackClient() { Close(); }
+void CloseClientSocket(intptr_t socket) { ::close(static_cast<int>(socket)); }
 
 bool LoopbackClient::Send(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -84,13 +74,6 @@ void LoopbackClient::Reset() {
     const linger abort{1, 0};
     ::setsockopt(static_cast<int>(fd_), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     Close();
-}
-
-void LoopbackClient::Close() {
-    for (intptr_t* fd : {&fd_, &unconnected_}) {
-        if (*fd >= 0) ::close(static_cast<int>(*fd));
-        *fd = -1;
-    }
 }
 
 bool LoopbackClient::WaitServerClose(int32_t timeoutMs) {

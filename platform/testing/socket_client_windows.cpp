@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "platform/testing/socket_client_system.h"
+
 namespace {
 
 constexpr DWORD kConnectTimeoutMs = 20'000;
@@ -23,40 +25,27 @@ SOCKET Handle(intptr_t fd) { return static_cast<SOCKET>(fd); }
 
 }  // namespace
 
-LoopbackClient::LoopbackClient(int32_t port, uint32_t fromIp)
-    : LoopbackClient(Unconnected{}, fromIp) {
-    ConnectTo(port);
-}
-
-LoopbackClient::LoopbackClient(Unconnected, uint32_t fromIp) {
+intptr_t BoundClientSocket(uint32_t ip) {
     const SOCKET handle =
         ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
-    if (handle == INVALID_SOCKET) return;
+    if (handle == INVALID_SOCKET) return -1;
     const DWORD limit = kConnectTimeoutMs;
     ::setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit),
                  sizeof limit);
-    const sockaddr_in from = LoopbackAddress(fromIp, 0);
+    const sockaddr_in from = LoopbackAddress(ip, 0);
     if (::bind(handle, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
         ::closesocket(handle);
-        return;
+        return -1;
     }
-    unconnected_ = static_cast<intptr_t>(handle);
+    return static_cast<intptr_t>(handle);
 }
 
-bool LoopbackClient::ConnectTo(int32_t port) {
-    if (unconnected_ < 0) return false;
-    const SOCKET handle = Handle(unconnected_);
-    unconnected_ = -1;
+bool ConnectClientSocket(intptr_t socket, int32_t port) {
     const sockaddr_in to = LoopbackAddress(kLoopbackIp, port);
-    if (::connect(handle, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        ::closesocket(handle);
-        return false;
-    }
-    fd_ = static_cast<intptr_t>(handle);
-    return true;
+    return ::connect(Handle(socket), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
 }
 
-LoopbackClient::~LoopbackClient() { Close(); }
+void CloseClientSocket(intptr_t socket) { ::closesocket(Handle(socket)); }
 
 bool LoopbackClient::Send(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -79,13 +68,6 @@ void LoopbackClient::Reset() {
     ::setsockopt(Handle(fd_), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort),
                  sizeof abort);
     Close();
-}
-
-void LoopbackClient::Close() {
-    for (intptr_t* fd : {&fd_, &unconnected_}) {
-        if (*fd >= 0) ::closesocket(Handle(*fd));
-        *fd = -1;
-    }
 }
 
 bool LoopbackClient::WaitServerClose(int32_t timeoutMs) {
