@@ -110,17 +110,20 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
-// The window's text through WM_GETTEXTLENGTH and WM_GETTEXT; false when it does not answer.
+// The window's text through WM_GETTEXTLENGTH and WM_GETTEXT; false when it does not answer
+// within timeoutMs. A program that has not taken its messages for a few seconds is waited for
+// like any other, not given up on at once as hung: on a loaded machine a busy program's thread
+// can wait that long for a processor, and the callers' limits are what bound the wait.
 bool TextOf(HWND window, std::wstring& text, UINT timeoutMs) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, timeoutMs,
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ERRORONEXIT, timeoutMs,
                              &length)) {
         return false;
     }
     std::vector<wchar_t> buffer(length + 1, L'\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(),
-                             reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, timeoutMs,
+                             reinterpret_cast<LPARAM>(buffer.data()), SMTO_ERRORONEXIT, timeoutMs,
                              &copied)) {
         return false;
     }
@@ -220,8 +223,17 @@ HWND HandleOf(const wchar_t* number) {
 int ViewText(const wchar_t* handle) {
     HWND main = HandleOf(handle);
     HWND view = IsWindow(main) ? ViewOf(main) : nullptr;
+    if (!view) return 1;
     std::wstring text;
-    if (!view || !TextOf(view, text, kTextTimeoutMs)) return 1;
+    const ULONGLONG start = GetTickCount64();
+    if (!TextOf(view, text, kTextTimeoutMs)) {
+        // A view that is there but does not answer: say how soon the request gave up and why
+        // (a timeout after the limit, or at once for a window the system takes for hung).
+        const DWORD error = GetLastError();
+        Write("the view did not answer: gave up after " + std::to_string(GetTickCount64() - start) +
+              " ms, error " + std::to_string(error) + "\n");
+        return 3;
+    }
     Write(Utf8(text));
     return 0;
 }
