@@ -23,8 +23,8 @@ Socket* CreateTcpSocket();
 // bind fails (for example, the port is in use).
 bool BindSocket(Socket* socket, int32_t port);
 
-// Makes a bound socket listen, with room for backlog connections that wait to be accepted.
-// Returns false on failure.
+// Makes a bound socket listen, with room for backlog connections that wait to be accepted, or
+// for as many as the system allows when that is fewer. Returns false on failure.
 bool ListenSocket(Socket* socket, int32_t backlog);
 
 // Accepts one waiting connection, waiting for one at most timeoutMs (0: look once and never

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/socket_handle.h"
 #include "platform/testing/listening_socket.h"
@@ -49,6 +52,42 @@ TEST_F(SocketTest, PortIsFreeAgainWhileConnectionsOfAClosedListenerLinger) {
     listener_ = CreateTcpSocket();
     ASSERT_NE(listener_, nullptr);
     EXPECT_TRUE(BindSocket(listener_, port_));
+}
+
+TEST(Socket, AListenerHoldsItsRoomOfWaitingConnectionsInTheOrderTheyCame) {
+    // More than a plain backlog gets on Windows, fewer than a process's descriptors anywhere.
+    constexpr int kWaiting = 600;
+    Socket* listener = CreateTcpSocket();
+    ASSERT_NE(listener, nullptr);
+    ASSERT_TRUE(BindSocket(listener, 0));
+    ASSERT_TRUE(ListenSocket(listener, kWaiting));
+    const int32_t port = SocketLocalPort(listener);
+
+    // Nobody accepts while they connect, one after another, each saying which it is.
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    char name[8];
+    for (int i = 0; i < kWaiting; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(port));
+        ASSERT_TRUE(clients.back()->Connected()) << "connection " << i;
+        std::snprintf(name, sizeof name, "%04d", i);
+        ASSERT_TRUE(clients.back()->Send(name));
+    }
+    for (int i = 0; i < kWaiting; ++i) {
+        Socket* accepted = AcceptWithin(listener, kDeadlineMs);
+        ASSERT_NE(accepted, nullptr) << "connection " << i;
+        std::string said(4, '\0');
+        size_t got = 0;
+        while (got < said.size()) {
+            const int32_t received =
+                ReceiveSocket(accepted, said.data() + got, static_cast<int32_t>(said.size() - got));
+            if (received <= 0) break;
+            got += static_cast<size_t>(received);
+        }
+        std::snprintf(name, sizeof name, "%04d", i);
+        EXPECT_EQ(said, name);
+        FreeSocket(accepted);
+    }
+    FreeSocket(listener);
 }
 
 TEST(Socket, BindUsesTheLow16BitsOfThePort) {

@@ -67,6 +67,10 @@ bool ListenSocket(Socket* socket, int32_t backlog) {
     // two must make accept fail at once instead of blocking the listener.
     u_long nonBlocking = 1;
     ::ioctlsocket(Handle(socket), FIONBIO, &nonBlocking);
+    // A plain backlog is cut to the provider's "reasonable maximum", a couple of hundred; the
+    // negative form is taken as asked, within 200 to 65,535. Where that form is not understood
+    // (Wine refuses it, and hands a plain one to the host system as asked), the plain one follows.
+    if (::listen(Handle(socket), -backlog) == 0) return true;
     return ::listen(Handle(socket), backlog) == 0;
 }
 

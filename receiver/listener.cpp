@@ -32,10 +32,16 @@ constexpr int32_t kRetryMs = 50;
 // How soon it looks again for a connection thread that has said it is ending but whose
 // running flag has not cleared yet.
 constexpr int32_t kEndingMs = 5;
-// Room for the connections of a burst that arrive before the listener gets to them. With room for
-// only a few, the system answers the rest of a burst with SYN cookies, and a peer that sends at
-// once then loses its connection, and its lines, without being told.
-constexpr int32_t kBacklog = kAcceptsPerCycle;
+// Room for the connections of a burst that arrive before the listener gets to them: as many as
+// the system gives (Linux cuts it to net.core.somaxconn, 4,096 by default). With room for only a
+// few, the system answers the rest of a burst with SYN cookies, and a peer that sends at once
+// then loses its connection, and its lines, without being told. And once the room is full, the
+// system itself may hand over a sender's connections out of the order it opened them: it drops
+// the last step of a handshake that finds no room, so that connection joins the queue only when
+// the handshake is repeated, after the sender, taking it for open, has sent its line and opened
+// the next one, which may find room first. A listener that starts a thread per connection slowly
+// (under Wine, a few hundred a second) meets such bursts from a single busy sender.
+constexpr int32_t kBacklog = 65'535;
 
 // Raised when there is something for the listener to do besides accepting: the quit flag set,
 // or a connection thread ending. Made on first use, by whichever thread comes first; null when

@@ -16,9 +16,9 @@
 
 #include "platform/thread.h"
 
-// The most connections one wake-up of the listener accepts: as many as the system's queue of
-// waiting connections holds, so a full queue empties at once, while the listener still gets to
-// its other work (reaping, reading the quit flag) after at most that many thread starts.
+// The most connections one wake-up of the listener accepts: enough that a burst empties the
+// system's queue of waiting connections in a few wake-ups, while the listener still gets to its
+// other work (reaping, reading the quit flag) after at most that many thread starts.
 constexpr int32_t kAcceptsPerCycle = 1'024;
 
 // The TCP port to listen on; the listener binds its low 16 bits. 8088 until the settings
