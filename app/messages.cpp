@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "platform/gui/text_area.h"
 #include "platform/interface_address.h"
+#include "platform/memory.h"
 #include "platform/notify.h"
 #include "platform/resolver.h"
 
@@ -12,6 +13,13 @@ namespace {
 // append's own cost is spread over many lines, little enough to stay in the processor's cache
 // (a record's lines go in whole, so a chunk may pass this by one record).
 constexpr size_t kShowChunk = 64 * 1024;
+
+// How much display text makes the next quiet moment worth a walk over the allocator: the records
+// of a megabyte of lines leave about that much free behind them.
+constexpr int64_t kReleaseAfterChars = 1024 * 1024;
+
+// What ShowIncoming has written since ReleaseShownMemory last gave memory back.
+int64_t shownSinceRelease = 0;
 
 // Appends the dotted form of ip to out, digit by digit, without a string of its own.
 void AppendDottedIp(int32_t ip, std::string& out) {
@@ -57,12 +65,20 @@ bool ShowIncoming() {
         AppendDisplayLines(record, shown);
         if (shown.size() >= kShowChunk) {
             AddText(textArea, std::string_view(shown));
+            shownSinceRelease += static_cast<int64_t>(shown.size());
             shown.clear();
         }
     }
     if (!shown.empty()) AddText(textArea, std::string_view(shown));
+    shownSinceRelease += static_cast<int64_t>(shown.size());
     shown.clear();
     return true;
+}
+
+void ReleaseShownMemory() {
+    if (shownSinceRelease < kReleaseAfterChars) return;
+    shownSinceRelease = 0;
+    ReleaseFreeMemory();
 }
 
 Text ServerIP() {

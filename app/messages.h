@@ -31,6 +31,11 @@ void AppendDisplayLines(const Incoming& record, std::string& out);
 // area, oldest first. Returns whether it found anything to show.
 bool ShowIncoming();
 
+// Once the queue has run dry: gives back to the system the memory that the records and the text
+// area's growth left free in the allocator, when a megabyte of text or more was shown since the
+// last time, so that a trickle of lines does not pay for it on every quiet tick.
+void ReleaseShownMemory();
+
 // Returns the machine's own IPv4 address in dotted form, found through the resolver from the
 // name of the loopback address. When that gives a loopback address or none, returns the address
 // of the interface that carries the default route, else the first address of an interface that

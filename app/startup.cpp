@@ -103,8 +103,12 @@ void HandleEvent(int32_t kind) {
             break;
         case TimerTick:
             // Nothing ticks while nothing arrives: the first line queued after this resumes
-            // the ticks (WakeTicks).
-            if (!ShowIncoming()) PauseTimer(tickTimer);
+            // the ticks (WakeTicks). Such a quiet moment is when the memory a burst of lines
+            // left free goes back.
+            if (!ShowIncoming()) {
+                PauseTimer(tickTimer);
+                ReleaseShownMemory();
+            }
             break;
         case GadgetMenu:
             PopupWindowMenu(window, clipboardMenu);

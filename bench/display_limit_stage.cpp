@@ -75,7 +75,9 @@ int DisplayLimitStage() {
     Record("display_drain_ms", NsToMs(drainNs) / static_cast<double>(drains));
     Record("display_flush_ms", NsToMs(flushNs) / static_cast<double>(drains));
     Record("display_pass_ms", NsToMs(passNs) / static_cast<double>(drains));
-    // The area is full at its cap by now, and nothing else holds text: the view's own size.
+    // The area is full at its cap by now, and nothing else holds text: the view's own size, once
+    // the program has done what its next tick, finding the queue empty, does.
+    ReleaseShownMemory();
     Record("display_rss_full_mb", static_cast<double>(ResidentBytes()) / (1024.0 * 1024.0));
     EndBenchmark();
 }
