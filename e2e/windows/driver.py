@@ -235,6 +235,7 @@ class System:
         return None
 
     def start(self, desktop):
+        self.prefix.keep_server()
         self.probe = Probe(self.prefix, os.path.abspath(self.args.probe),
                            self.prefix.env(desktop.env()))
 

@@ -19,6 +19,10 @@ DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 BOOT_TIMEOUT = 120
 COMMAND_TIMEOUT = 60
 READY_MARK = "harkenwire-prefix-ready"
+# How long the suite's server stays after the last Wine process of the prefix has ended: longer
+# than any pause between one program or probe and the next, short enough that a server left by
+# a run that was killed goes by itself.
+SERVER_PERSISTENCE = 60
 
 
 class WinePrefix:
@@ -60,6 +64,19 @@ class WinePrefix:
         self.stop()
         # rmtree removes symbolic links without following them (z: points at /).
         shutil.rmtree(self.root, ignore_errors=True)
+
+    def keep_server(self):
+        """Starts this prefix's wineserver for the run, to stay SERVER_PERSISTENCE seconds after
+        its last process; does nothing when one runs already.
+
+        Otherwise every Wine process that finds no server starts one, and Debian's starts with
+        -p0, ending the moment its last process does: a run of short-lived processes (the
+        probe, a program per test) then starts and ends a server again and again, and each
+        process that starts as a server is ending races that end.
+        """
+        subprocess.run(["wineserver", f"--persistent={SERVER_PERSISTENCE}"], env=self.env(),
+                       timeout=COMMAND_TIMEOUT, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
     def stop(self):
         """Ends every Wine process of this prefix, and its server."""
