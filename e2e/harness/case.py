@@ -4,7 +4,7 @@ import os
 import sys
 import unittest
 
-from harness.clients import Client, free_port, port_is_free
+from harness.clients import Client, free_port, hold_port, port_is_free
 from harness.desktop import wait_until
 from harness.formats import DEFAULT_PORT, display_line, settings_bytes
 
@@ -13,6 +13,9 @@ BUTTON_HEIGHT = 40
 # enough for a loaded machine, under Wine too; how long an exit takes is reported, and measured
 # by the benchmarks.
 EXIT_SLACK = 30.0
+# How long a test waits for another run's test to let go of the default port: such a test
+# takes well under a minute.
+PORT_HOLD_TIMEOUT = 120.0
 
 
 def report(line):
@@ -51,8 +54,13 @@ class ProgramTest(unittest.TestCase):
 
     def use_default_port(self):
         """Without a settings file the program listens on its default port, which the test
-        cannot choose: waits a little for anyone else's use of it to end, and makes it the
-        test's port."""
+        cannot choose: takes it from other runs of these suites on the machine for the rest of
+        the test, waits a little for anyone else's use of it to end, and makes it the test's
+        port."""
+        held = hold_port(DEFAULT_PORT, PORT_HOLD_TIMEOUT)
+        self.addCleanup(held.close)
+        # Cleanups run last first: the program lets go of the port before the test does.
+        self.addCleanup(self.program.stop)
         try:
             wait_until(lambda: port_is_free(DEFAULT_PORT), 10, f"port {DEFAULT_PORT} free")
         except AssertionError:

@@ -6,9 +6,11 @@ program shows a different sender for each one.
 """
 
 import fcntl
+import os
 import random
 import socket
 import struct
+import tempfile
 import time
 
 from harness.desktop import StepTimeout
@@ -49,6 +51,27 @@ def port_is_free(port):
         except OSError:
             return False
         return True
+
+
+def hold_port(port, timeout):
+    """Waits until no test of another run of these suites on this machine holds port, then holds
+    it; returns the open lock file, whose closing lets go.
+
+    A port that a test cannot choose (the program's default) is shared by every run on the
+    machine: a developer's Linux and Windows suites, or a build beside CI, would otherwise start
+    programs on it at once, and all but one of them would find it taken.
+    """
+    lock = open(os.path.join(tempfile.gettempdir(), f"harkenwire-e2e-port-{port}.lock"), "a")
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return lock
+        except BlockingIOError:
+            if time.monotonic() > deadline:
+                lock.close()
+                raise StepTimeout(f"port {port}: another run held it for {timeout:g} s") from None
+            time.sleep(0.2)
 
 
 def occupy(port):
