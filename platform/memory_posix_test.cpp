@@ -8,6 +8,16 @@
 
 #include "platform/memory.h"
 
+// Whether a sanitizer's allocator stands in for the C library's, which it then never asks for
+// memory, so there is nothing there to give back.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HARKENWIRE_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HARKENWIRE_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
 // This process's resident size in bytes, from the kernel's page counts; -1 when unknown.
@@ -24,6 +34,8 @@ int64_t ResidentBytes() {
 TEST(Memory, FreedBlocksBelowALiveOneGoBackToTheSystem) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "only glibc's allocator is known to keep such blocks";
+#elif defined(HARKENWIRE_SANITIZER_ALLOCATOR)
+    GTEST_SKIP() << "a sanitizer's allocator stands in for glibc's";
 #endif
     // Blocks small enough to come from the heap, each touched, then all freed but the newest,
     // which keeps the heap's top in use, so that the allocator cannot give back its end alone.
