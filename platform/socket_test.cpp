@@ -57,23 +57,26 @@ TEST_F(SocketTest, PortIsFreeAgainWhileConnectionsOfAClosedListenerLinger) {
 TEST(Socket, AListenerHoldsItsRoomOfWaitingConnectionsInTheOrderTheyCame) {
     // More than a plain backlog gets on Windows, fewer than a process's descriptors anywhere.
     constexpr int kWaiting = 600;
-    Socket* listener = CreateTcpSocket();
+    const std::unique_ptr<Socket, void (*)(Socket*)> listener(CreateTcpSocket(), FreeSocket);
     ASSERT_NE(listener, nullptr);
-    ASSERT_TRUE(BindSocket(listener, 0));
-    ASSERT_TRUE(ListenSocket(listener, kWaiting));
-    const int32_t port = SocketLocalPort(listener);
+    ASSERT_TRUE(BindSocket(listener.get(), 0));
+    ASSERT_TRUE(ListenSocket(listener.get(), kWaiting));
+    const int32_t port = SocketLocalPort(listener.get());
+    const auto name = [](int i) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04d", i);
+        return std::string(digits);
+    };
 
     // Nobody accepts while they connect, one after another, each saying which it is.
     std::vector<std::unique_ptr<LoopbackClient>> clients;
-    char name[8];
     for (int i = 0; i < kWaiting; ++i) {
         clients.push_back(std::make_unique<LoopbackClient>(port));
         ASSERT_TRUE(clients.back()->Connected()) << "connection " << i;
-        std::snprintf(name, sizeof name, "%04d", i);
-        ASSERT_TRUE(clients.back()->Send(name));
+        ASSERT_TRUE(clients.back()->Send(name(i)));
     }
     for (int i = 0; i < kWaiting; ++i) {
-        Socket* accepted = AcceptWithin(listener, kDeadlineMs);
+        Socket* accepted = AcceptWithin(listener.get(), kDeadlineMs);
         ASSERT_NE(accepted, nullptr) << "connection " << i;
         std::string said(4, '\0');
         size_t got = 0;
@@ -83,11 +86,9 @@ TEST(Socket, AListenerHoldsItsRoomOfWaitingConnectionsInTheOrderTheyCame) {
             if (received <= 0) break;
             got += static_cast<size_t>(received);
         }
-        std::snprintf(name, sizeof name, "%04d", i);
-        EXPECT_EQ(said, name);
+        EXPECT_EQ(said, name(i));
         FreeSocket(accepted);
     }
-    FreeSocket(listener);
 }
 
 TEST(Socket, BindUsesTheLow16BitsOfThePort) {
