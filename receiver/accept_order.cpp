@@ -26,9 +26,11 @@ struct Place {
 std::unordered_map<const Socket*, Place> places GUARDED_BY(acceptOrderMutex);
 uint64_t accepted GUARDED_BY(acceptOrderMutex) = 0;
 
-// Every place is in one of these three, by number. Those whose thread has not looked yet and the
-// prompt ones hold up everyone behind them.
-std::set<uint64_t> holding GUARDED_BY(acceptOrderMutex);
+// Every place is in one of these four, by number. Those whose thread has not looked yet hold up
+// everyone behind them until their thread looks, or until one behind them has waited
+// kAcceptOrderHoldMs and looks for it; the prompt ones hold up everyone behind them until queued.
+std::map<uint64_t, Place*> unlooked GUARDED_BY(acceptOrderMutex);
+std::set<uint64_t> prompt GUARDED_BY(acceptOrderMutex);
 // Late ones whose first lines have come: they hold up everyone behind them until queued.
 std::set<uint64_t> lateWithLines GUARDED_BY(acceptOrderMutex);
 // Late ones still without a line, by sender: they hold up their sender's connections behind them
@@ -55,6 +57,10 @@ bool AnyBefore(const std::set<uint64_t>& numbers, uint64_t number) {
     return !numbers.empty() && *numbers.begin() < number;
 }
 
+bool AnyBefore(const std::map<uint64_t, Place*>& places, uint64_t number) {
+    return !places.empty() && places.begin()->first < number;
+}
+
 void AddLineless(Place& place) REQUIRES(acceptOrderMutex) {
     lineless[place.sender][place.number] = &place;
 }
@@ -67,6 +73,15 @@ bool RemoveLineless(const Place& place) REQUIRES(acceptOrderMutex) {
     return true;
 }
 
+// Takes the place out of the line altogether. The place is gone on return.
+void Forget(const Place& place) REQUIRES(acceptOrderMutex) {
+    unlooked.erase(place.number);
+    prompt.erase(place.number);
+    lateWithLines.erase(place.number);
+    RemoveLineless(place);
+    places.erase(place.socket);
+}
+
 // What holds a waiting place up.
 enum class Hold {
     kNothing,
@@ -74,14 +89,44 @@ enum class Hold {
     kOwnSender,  // Only a lineless connection of its own sender, for a moment.
 };
 
+// Looks, for their slow threads, at the sockets before number whose threads have not looked
+// yet, as each thread would: one whose line has ended is prompt, any other one is lineless
+// from now on. Its thread takes nothing from its socket and does not close it before it has
+// told its own look, which it cannot do meanwhile.
+void LookForSlowThreads(uint64_t number) REQUIRES(acceptOrderMutex) {
+    const uint32_t now = MilliSecs();
+    while (AnyBefore(unlooked, number)) {
+        Place& place = *unlooked.begin()->second;
+        unlooked.erase(unlooked.begin());
+        if (SocketLineWaiting(place.socket, kFirstLookBytes)) {
+            prompt.insert(place.number);
+        } else {
+            place.lookedAt = now;
+            place.watched = true;
+            AddLineless(place);
+        }
+    }
+}
+
 // What holds up the place, waiting since `since`. It drops the lineless places of its sender
 // ahead of it that have held it up for kAcceptOrderHoldMs, unless their line has come meanwhile,
-// and sets timeoutMs to how long until the next of them may be dropped (-1: no limit).
+// and sets timeoutMs to how long until it is to look again (-1: no limit). Sockets ahead whose
+// threads have not looked yet it looks at itself once it has waited kAcceptOrderHoldMs.
 Hold HeldUp(const Place& place, uint32_t since, int32_t& timeoutMs) REQUIRES(acceptOrderMutex) {
     timeoutMs = -1;
-    if (AnyBefore(holding, place.number)) return Hold::kEveryone;
-    if (AnyBefore(lateWithLines, place.number)) return Hold::kEveryone;
     const uint32_t now = MilliSecs();
+    if (AnyBefore(unlooked, place.number)) {
+        // Their threads may be slow to run at all when thousands of connections are busy:
+        // after a moment this one looks for them.
+        const uint32_t waited = now - since;
+        if (waited < static_cast<uint32_t>(kAcceptOrderHoldMs)) {
+            timeoutMs = static_cast<int32_t>(static_cast<uint32_t>(kAcceptOrderHoldMs) - waited);
+            return Hold::kEveryone;
+        }
+        LookForSlowThreads(place.number);
+    }
+    if (AnyBefore(prompt, place.number)) return Hold::kEveryone;
+    if (AnyBefore(lateWithLines, place.number)) return Hold::kEveryone;
     for (;;) {
         // Each sender's map is dropped once empty.
         const auto sender = lineless.find(place.sender);
@@ -98,7 +143,7 @@ Hold HeldUp(const Place& place, uint32_t since, int32_t& timeoutMs) REQUIRES(acc
             lateWithLines.insert(first->number);
             return Hold::kEveryone;
         }
-        places.erase(first->socket);
+        Forget(*first);
     }
     return Hold::kNothing;
 }
@@ -108,21 +153,30 @@ Hold HeldUp(const Place& place, uint32_t since, int32_t& timeoutMs) REQUIRES(acc
 void JoinAcceptOrder(const Socket* socket) {
     LockMutex(acceptOrderMutex);
     const uint64_t number = accepted++;
-    places[socket] = Place{socket, number, SocketRemoteIp(socket)};
-    holding.insert(number);
+    Place& place = places[socket] = Place{socket, number, SocketRemoteIp(socket)};
+    unlooked[number] = &place;
     UnlockMutex(acceptOrderMutex);
 }
 
 void ReportFirstLook(const Socket* socket, bool lineEnded) {
     LockMutex(acceptOrderMutex);
     const auto found = places.find(socket);
-    if (found != places.end() && !lineEnded) {
+    if (found != places.end()) {
         Place& place = found->second;
-        place.lookedAt = MilliSecs();
-        place.watched = true;
-        holding.erase(place.number);
-        AddLineless(place);
-        WakeFirstWaiting();
+        if (unlooked.erase(place.number) != 0) {
+            if (lineEnded) {
+                prompt.insert(place.number);
+            } else {
+                place.lookedAt = MilliSecs();
+                place.watched = true;
+                AddLineless(place);
+                WakeFirstWaiting();
+            }
+        } else if (lineEnded && RemoveLineless(place)) {
+            // Looked at for this thread and found without a line, which has come since.
+            place.watched = false;
+            lateWithLines.insert(place.number);
+        }
     }
     UnlockMutex(acceptOrderMutex);
 }
@@ -171,11 +225,7 @@ void LeaveAcceptOrder(const Socket* socket) {
     LockMutex(acceptOrderMutex);
     const auto found = places.find(socket);
     if (found != places.end()) {
-        const uint64_t number = found->second.number;
-        holding.erase(number);
-        lateWithLines.erase(number);
-        RemoveLineless(found->second);
-        places.erase(found);
+        Forget(found->second);
         WakeFirstWaiting();
     }
     UnlockMutex(acceptOrderMutex);

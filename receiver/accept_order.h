@@ -11,6 +11,9 @@
 // had time to send): a connection whose first line had ended by then is prompt, one that had sent
 // nothing or only part of a line is late. A connection's first lines go into the queue after those
 // of every prompt connection accepted before it, and of every one whose thread has not looked yet.
+// A new thread may wait seconds for its first turn on a processor when thousands of connections
+// are busy, so a connection that has waited kAcceptOrderHoldMs for such threads looks at their
+// sockets itself, as each of those threads would, and they are prompt or late from then on.
 // They also wait for the late ones accepted before it whose first lines have come, until they are
 // queued, and for the late ones of the same sender (the same peer address) still without a line
 // kAcceptOrderHoldMs at most, counted from the later of their look and the start of the wait;
@@ -36,7 +39,8 @@
 #include "platform/socket.h"
 #include "platform/thread.h"
 
-// How long a late connection still without a line may hold up its sender's next ones.
+// How long a late connection still without a line may hold up its sender's next ones, and how
+// long a connection waits for the first look of the threads of those accepted before it.
 constexpr int32_t kAcceptOrderHoldMs = 5;
 // How much of what a connection's peer has sent is searched for the end of its first line.
 constexpr int32_t kFirstLookBytes = 8 * 1024;
@@ -49,8 +53,9 @@ extern Mutex* acceptOrderMutex;
 void JoinAcceptOrder(const Socket* socket) EXCLUDES(acceptOrderMutex);
 
 // Tells what the first look at the socket found: whether a line had ended in what had come.
-// Until then, the socket holds up every later one without limit. The socket's thread, once,
-// before it reads.
+// Until then, the socket holds up every later one, until one of them looks at it (see above);
+// a later one may have found it without a line and its line have come since. The socket's
+// thread, once, before it reads; its socket stays open and unread until then.
 void ReportFirstLook(const Socket* socket, bool lineEnded) EXCLUDES(acceptOrderMutex);
 
 // Tells, after a first look that found no line, that the peer's first bytes or its close have

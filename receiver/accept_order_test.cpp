@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,22 @@ class AcceptOrderTest : public ::testing::Test {
             FreeSocket(socket);
         }
         EXPECT_EQ(AcceptOrderLength(), 0u);
+    }
+
+    // Puts an accepted connection from sender in place of key socket index; its client sends
+    // `sent` and stays connected until the test ends.
+    void Connect(int index, uint32_t sender, const std::string& sent) {
+        Socket* listener = ListeningSocket(0);
+        ASSERT_NE(listener, nullptr);
+        clients_.push_back(std::make_unique<LoopbackClient>(SocketLocalPort(listener), sender));
+        Socket* accepted = AcceptWithin(listener, kDeadlineMs);
+        FreeSocket(listener);
+        ASSERT_NE(accepted, nullptr);
+        FreeSocket(sockets_[index]);
+        sockets_[index] = accepted;
+        ASSERT_TRUE(clients_.back()->Send(sent));
+        const auto size = static_cast<int32_t>(sent.size());
+        ASSERT_TRUE(WaitUntil([&] { return SocketReadAvail(accepted) == size; }, kDeadlineMs));
     }
 
     // Waits for the threads that take turns to end, and forgets the turns taken.
@@ -78,6 +95,7 @@ class AcceptOrderTest : public ::testing::Test {
         return nullptr;
     }
 
+    std::vector<std::unique_ptr<LoopbackClient>> clients_;
     Socket* sockets_[3] = {};
     Turner turners_[3] = {{this, 0}, {this, 1}, {this, 2}};
     std::vector<Thread*> threads_;
@@ -97,13 +115,12 @@ TEST_F(AcceptOrderTest, FirstLinesThatHadComeTakeTheirTurnsInAcceptOrder) {
     EXPECT_EQ(Turns(), (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(AcceptOrderTest, ASocketNotYetLookedAtHoldsTheNextUntilItsLook) {
+TEST_F(AcceptOrderTest, ASocketWhoseLookFoundNoLineHoldsTheNextForAMoment) {
     JoinAcceptOrder(sockets_[0]);
     JoinAcceptOrder(sockets_[1]);
+    ReportFirstLook(sockets_[0], false);
     ReportFirstLook(sockets_[1], true);
     TakeTurnLater(1);
-    EXPECT_FALSE(WaitTurns(1, kHeldMs));
-    ReportFirstLook(sockets_[0], false);
     // Without a line the first one holds the next only for a moment, then loses its place.
     ASSERT_TRUE(WaitTurns(1));
     EXPECT_EQ(Turns(), (std::vector<int>{1}));
@@ -112,6 +129,42 @@ TEST_F(AcceptOrderTest, ASocketNotYetLookedAtHoldsTheNextUntilItsLook) {
     TakeTurnLater(0);
     ASSERT_TRUE(WaitTurns(2));
     EXPECT_EQ(Turns(), (std::vector<int>{1, 0}));
+}
+
+// The first connection's thread has not looked yet, as when thousands of busy connections keep
+// a new thread from running: the second one looks for it after a moment. What it finds there,
+// and whether the two have the same sender, decide whether it waits.
+TEST_F(AcceptOrderTest, AConnectionLooksForAThreadThatHasNotLookedYet) {
+    struct Case {
+        const char* sent;
+        uint32_t secondSender;
+        std::vector<int> turns;
+    };
+    const uint32_t sender = kLoopbackIp + 1;
+    for (const Case& c : {Case{"first\n", sender, {0, 1}}, Case{"first\n", sender + 1, {0, 1}},
+                          Case{"first", sender, {1, 0}}, Case{"first", sender + 1, {1, 0}},
+                          Case{"", sender, {1, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.sent << " " << (c.secondSender - kLoopbackIp));
+        Connect(0, sender, c.sent);
+        Connect(1, c.secondSender, "second\n");
+        JoinAcceptOrder(sockets_[0]);
+        JoinAcceptOrder(sockets_[1]);
+        ReportFirstLook(sockets_[1], true);
+        TakeTurnLater(1);
+        // Held without limit behind a line, for a moment at most behind part of one or none.
+        if (c.turns.front() == 0) {
+            EXPECT_FALSE(WaitTurns(1, kHeldMs));
+        } else {
+            ASSERT_TRUE(WaitTurns(1));
+        }
+        // The first thread comes at last, finds what the second found, and takes its turn.
+        ReportFirstLook(sockets_[0], c.turns.front() == 0);
+        TakeTurnLater(0);
+        ASSERT_TRUE(WaitTurns(2));
+        EXPECT_EQ(Turns(), c.turns);
+        EndTurns();
+        EXPECT_EQ(AcceptOrderLength(), 0u);
+    }
 }
 
 TEST_F(AcceptOrderTest, ALineThatComesWhileTheNextWaitsKeepsItsPlace) {
@@ -202,17 +255,20 @@ TEST_F(AcceptOrderTest, ALateOneWaitsLikeAPromptOne) {
 }
 
 TEST_F(AcceptOrderTest, LateOnesWhoseLinesHaveComeKeepTheirOrder) {
+    Connect(0, kLoopbackIp, "first\n");
     for (Socket* socket : sockets_) JoinAcceptOrder(socket);
     ReportFirstLook(sockets_[1], false);
     ReportFirstLook(sockets_[2], false);
-    // Both late ones' lines have come; the first socket's thread has not looked yet.
+    // Both late ones' lines have come; the first socket's thread has not looked yet, and its
+    // line is there.
     TakeTurnLater(1);
     TakeTurnLater(2);
     EXPECT_FALSE(WaitTurns(1, kHeldMs));
-    // Without a line it holds them up for a moment, and the second waits for the first of them.
-    ReportFirstLook(sockets_[0], false);
-    ASSERT_TRUE(WaitTurns(2));
-    EXPECT_EQ(Turns(), (std::vector<int>{1, 2}));
+    // Its thread comes, and the second late one waits for the first of them.
+    ReportFirstLook(sockets_[0], true);
+    TakeTurnLater(0);
+    ASSERT_TRUE(WaitTurns(3));
+    EXPECT_EQ(Turns(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(AcceptOrderTest, SocketsOutOfLineWaitForNobodyAndLeavingTwiceIsHarmless) {
