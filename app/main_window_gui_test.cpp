@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, ShowIncomingAppendsQueuedRecordsInOrder) {
     Queue(second, "two\tcolumns");
     Queue(first, "thr\xE9\xFF");  // Bytes above 127 are the characters of the same code.
 
-    ShowIncoming();
+    EXPECT_EQ(ShowIncoming(), Drained::kSome);
 
     EXPECT_EQ(TextAreaText(textArea),
               u"[From 10.0.0.7]\tone\n[From 192.168.1.20]\ttwo\tcolumns\n[From "
@@ -109,7 +109,7 @@ TEST_F(MainWindowTest, ShowIncomingAppendsQueuedRecordsInOrder) {
 
 TEST_F(MainWindowTest, ShowIncomingOverAnEmptyQueueChangesNothing) {
     AddText(textArea, u"kept\n");
-    ShowIncoming();
+    EXPECT_EQ(ShowIncoming(), Drained::kNothing);
     EXPECT_EQ(TextAreaText(textArea), u"kept\n");
 }
 
@@ -118,12 +118,12 @@ TEST_F(MainWindowTest, ALongBacklogIsShownOverSeveralTicks) {
     const int lines = static_cast<int>(kDrainChars / 1000) + 10;
     for (int i = 0; i < lines; ++i) Queue(1, line);
 
-    ShowIncoming();
+    EXPECT_EQ(ShowIncoming(), Drained::kBehind);
     const size_t left = IncomingLoadNow().records;
     EXPECT_GT(left, 0u);
     EXPECT_LT(left, 20u);
 
-    ShowIncoming();
+    EXPECT_EQ(ShowIncoming(), Drained::kSome);
     const Text shown = TextAreaText(textArea);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), u'\n'), lines);
 }

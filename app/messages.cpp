@@ -14,6 +14,10 @@ namespace {
 // (a record's lines go in whole, so a chunk may pass this by one record).
 constexpr size_t kShowChunk = 64 * 1024;
 
+// A drain this large means that lines come faster than ticks at the timer's rate would show
+// them without the senders waiting for room in the queue.
+constexpr int64_t kBehindChars = kDrainChars / 4;
+
 // How much display text makes the next quiet moment worth a walk over the allocator: the records
 // of a megabyte of lines leave about that much free behind them.
 constexpr int64_t kReleaseAfterChars = 1024 * 1024;
@@ -56,12 +60,14 @@ Text DottedIp(int32_t ip) {
     return Latin1Text(dotted);
 }
 
-bool ShowIncoming() {
+Drained ShowIncoming() {
     // The display text keeps its room from tick to tick, so that showing costs no allocation.
     static std::string shown;
     IncomingList taken;
-    if (TakeIncoming(kDrainChars, taken) == 0) return false;
+    if (TakeIncoming(kDrainChars, taken) == 0) return Drained::kNothing;
+    int64_t chars = 0;
     for (const Incoming& record : taken) {
+        chars += static_cast<int64_t>(record.text.size());
         AppendDisplayLines(record, shown);
         if (shown.size() >= kShowChunk) {
             AddText(textArea, std::string_view(shown));
@@ -72,7 +78,7 @@ bool ShowIncoming() {
     if (!shown.empty()) AddText(textArea, std::string_view(shown));
     shownSinceRelease += static_cast<int64_t>(shown.size());
     shown.clear();
-    return true;
+    return chars >= kBehindChars ? Drained::kBehind : Drained::kSome;
 }
 
 void ReleaseShownMemory() {

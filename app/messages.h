@@ -13,10 +13,10 @@ constexpr int32_t kCopySelectedTextTag = 1;
 constexpr int32_t kServerIpTag = 2;
 
 // At most this many characters of message text are shown per tick; the rest of the queue
-// follows on the next ticks, so no single tick keeps the window busy for long. At 100 ticks a
-// second that is over five million lines of 40 bytes a second, while one such tick costs the
-// main thread a few milliseconds, so a click waits for little more than that (see
-// BENCHMARKS.md).
+// follows on the next ticks, so no single tick keeps the window busy for long: one such tick
+// costs the main thread a few milliseconds, so a click waits for little more than that (see
+// BENCHMARKS.md). While the senders are ahead, the next tick comes as soon as the window has
+// answered its input and painted, so a flood is not held to the timer's rate.
 constexpr int64_t kDrainChars = 2'097'152;
 
 // Returns ip, read unsigned, as four decimal numbers joined by ".": 0 gives 0.0.0.0.
@@ -26,10 +26,18 @@ Text DottedIp(int32_t ip);
 // the line and a line feed, one byte a character.
 void AppendDisplayLines(const Incoming& record, std::string& out);
 
+// What one drain found.
+enum class Drained {
+    kNothing,  // The queue was empty.
+    kSome,     // A few lines.
+    // A quarter of the bound or more: the senders are ahead of ticks at the timer's rate.
+    kBehind,
+};
+
 // Takes the oldest queued records, up to kDrainChars of message text, lets producers waiting for
 // room go on, and then, holding no lock, appends one display line per line taken to the text
-// area, oldest first. Returns whether it found anything to show.
-bool ShowIncoming();
+// area, oldest first.
+Drained ShowIncoming();
 
 // Once the queue has run dry: gives back to the system the memory that the records and the text
 // area's growth left free in the allocator, when a megabyte of text or more was shown since the

@@ -102,12 +102,22 @@ void HandleEvent(int32_t kind) {
             Shutdown();
             break;
         case TimerTick:
-            // Nothing ticks while nothing arrives: the first line queued after this resumes
-            // the ticks (WakeTicks). Such a quiet moment is when the memory a burst of lines
-            // left free goes back.
-            if (!ShowIncoming()) {
-                PauseTimer(tickTimer);
-                ReleaseShownMemory();
+            switch (ShowIncoming()) {
+                case Drained::kNothing:
+                    // Nothing ticks while nothing arrives: the first line queued after this
+                    // resumes the ticks (WakeTicks). Such a quiet moment is when the memory a
+                    // burst of lines left free goes back.
+                    PauseTimer(tickTimer);
+                    ReleaseShownMemory();
+                    break;
+                case Drained::kBehind:
+                    // A flood: the senders wait for the room in the queue that the next drain
+                    // makes. It comes once the window has answered its input and painted, not
+                    // a whole period later.
+                    HurryTimer(tickTimer);
+                    break;
+                case Drained::kSome:
+                    break;
             }
             break;
         case GadgetMenu:

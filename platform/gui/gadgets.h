@@ -130,3 +130,9 @@ void PauseTimer(Timer* timer);
 // to the main thread, once however often it is asked for before the main thread gets to it, and
 // comes after every PauseTimer that the main thread called before it got there.
 void ResumeTimer(Timer* timer);
+
+// Has a running timer raise its next tick as soon as the main thread has handled the system's
+// messages waiting now (input and painting among them), instead of at the end of the period:
+// for work that a tick had to leave for the next one. Once however often it is asked for before
+// that tick comes; a paused timer stays paused. The period goes on as before. Main thread.
+void HurryTimer(Timer* timer);

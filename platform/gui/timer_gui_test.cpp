@@ -1,5 +1,5 @@
 // The timer, on whichever system is built: TimerTick events from it, counting, at most one
-// waiting, pausing and resuming, and the rate it reaches here.
+// waiting, pausing, resuming and hurrying, and the rate it reaches here.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -102,6 +102,24 @@ TEST(TimerTest, APausedTimerStaysQuietUntilAnotherThreadResumesIt) {
     DropEvents();
     EXPECT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
     PauseTimer(timer);
+}
+
+TEST(TimerTest, AHurriedTimerTicksOnceTheMessagesWaitingAreHandled) {
+    Timer* timer = CreateTimer(1);  // A period of a second.
+    ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+    HurryTimer(timer);
+    HurryTimer(timer);
+    // Long before the period's end: the hurried tick is posted at once.
+    ASSERT_EQ(WaitEventOfKind(TimerTick, 500, timer), TimerTick);
+    EXPECT_EQ(EventData(), 2);
+    // And the period goes on.
+    ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
+    EXPECT_EQ(EventData(), 3);
+
+    PauseTimer(timer);
+    DropEvents();
+    HurryTimer(timer);
+    EXPECT_EQ(WaitEventOfKind(TimerTick, 200, timer), 0) << "a paused timer ticks";
 }
 
 TEST(TimerTest, RatesWithoutAWholeMillisecondPeriodMakeNoTimer) {

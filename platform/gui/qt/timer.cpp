@@ -47,3 +47,17 @@ void ResumeTimer(Timer* timer) {
         },
         Qt::QueuedConnection);
 }
+
+void HurryTimer(Timer* timer) {
+    if (timer->hurrying || !timer->timer.isActive()) return;
+    timer->hurrying = true;
+    // Posted, so that it comes after the events already posted: the repaint that the last tick
+    // asked for, and input.
+    QMetaObject::invokeMethod(
+        &timer->timer,
+        [timer] {
+            timer->hurrying = false;
+            if (timer->timer.isActive()) Tick(timer);
+        },
+        Qt::QueuedConnection);
+}

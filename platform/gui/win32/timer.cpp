@@ -115,3 +115,13 @@ void ResumeTimer(Timer* timer) {
     // Posted even on the main thread, so that it always follows the pauses before it.
     PostMessageW(timer->sink, kResumeMessage, 0, reinterpret_cast<LPARAM>(timer));
 }
+
+void HurryTimer(Timer* timer) {
+    if (timer->systemTimer == nullptr) return;
+    // The same message as the timer's own, so that a tick posted by either keeps the other from
+    // posting. The message loop takes every message waiting, input and painting too, before the
+    // program takes the tick.
+    if (!timer->pending.exchange(true, std::memory_order_acq_rel)) {
+        PostMessageW(timer->sink, kTickMessage, 0, reinterpret_cast<LPARAM>(timer));
+    }
+}
