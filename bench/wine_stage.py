@@ -19,6 +19,11 @@ view's text (WM_GETTEXT) until that line is shown. Appends to RESULTS, one "name
                              did nothing else, as the Linux display limit measures it with the
                              main thread alone
   wine_e2e_8_main_cpu_us_per_line
+  wine_idle_cpu_percent      the program's CPU over IDLE_SECONDS with its window open and nothing
+                             arriving, all its threads (Wine's own among them)
+  wine_idle_wakes_per_s      how often its threads were scheduled meanwhile
+  wine_rss_idle_mb           its resident size then
+  wine_rss_full_mb           its resident size once the 8-sender run is shown, the view full
 
 These are Wine's figures on this machine, through Wine's own window system and wineserver; they
 are not what Windows would give.
@@ -47,6 +52,8 @@ LINE_BYTES = 40
 SHOWN_TIMEOUT = 120
 READ_TIMEOUT = 60
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+SETTLE_SECONDS = 2
+IDLE_SECONDS = 10
 
 
 END_OF_RUN = "end of the run"
@@ -63,6 +70,43 @@ def main_thread_cpu_seconds(pid):
     with open(f"/proc/{pid}/task/{pid}/stat", "rb") as stat:
         fields = stat.read().rsplit(b")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def threads_usage(pid):
+    """(CPU nanoseconds, times scheduled) summed over the process's threads, from schedstat."""
+    cpu, runs = 0, 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+                running, _, scheduled = (int(field) for field in schedstat.read().split())
+        except (OSError, ValueError):
+            continue  # A thread that ended meanwhile.
+        cpu += running
+        runs += scheduled
+    return cpu, runs
+
+
+def resident_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def idle_figures(pid):
+    """The program left alone with its window open: CPU share, wake-ups a second, RSS."""
+    time.sleep(SETTLE_SECONDS)
+    cpu_before, runs_before = threads_usage(pid)
+    began = time.monotonic()
+    time.sleep(IDLE_SECONDS)
+    cpu_after, runs_after = threads_usage(pid)
+    elapsed = time.monotonic() - began
+    return {
+        "wine_idle_cpu_percent": 100 * (cpu_after - cpu_before) / 1e9 / elapsed,
+        "wine_idle_wakes_per_s": (runs_after - runs_before) / elapsed,
+        "wine_rss_idle_mb": resident_mib(pid),
+    }
 
 
 def run(program, port, senders):
@@ -138,7 +182,11 @@ def main():
             program.start()
             program.wait_main_window()
             try:
+                if senders == 1:
+                    figures.update(idle_figures(program.pid))
                 rate, complete, cpu = run(program, port, senders)
+                if senders == 8:
+                    figures["wine_rss_full_mb"] = resident_mib(program.pid)
             finally:
                 program.stop()
             figures[f"wine_e2e_{senders}_lines_per_s"] = rate
