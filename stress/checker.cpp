@@ -1,5 +1,6 @@
 #include "stress/checker.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/main_window.h"
@@ -62,15 +63,31 @@ void CheckBulk(Sender& sender, std::u16string_view message) {
     sender.shown.fetch_add(static_cast<int64_t>(message.size()));
 }
 
+// Pieces senders that share an address send the same bytes, so only their sum can be checked:
+// a piece is counted against the sender chosen for it and, for what does not fit there, against
+// the others of its address in turn. Counting each piece whole against one of them would leave
+// each a little room too small for the next piece, and fail once they had all been shown.
 void CheckPieces(Sender& sender, std::u16string_view message) {
     if (message.size() > kLineLimit) Fail("pieces sender: a piece longer than the bound");
     if (message.find_first_not_of(u'x') != std::u16string_view::npos) {
         Fail("pieces sender: a piece with other characters");
     }
     ++sender.pieces;
-    const int64_t shown = sender.shown.fetch_add(static_cast<int64_t>(message.size())) +
-                          static_cast<int64_t>(message.size());
-    if (shown > sender.sent.load()) Fail("pieces sender: more characters shown than sent");
+    auto left = static_cast<int64_t>(message.size());
+    const auto countAgainst = [&left](Sender& pool) {
+        const int64_t room = std::max<int64_t>(pool.sent.load() - pool.shown.load(), 0);
+        const int64_t taken = std::min(room, left);
+        pool.shown.fetch_add(taken);
+        left -= taken;
+    };
+    countAgainst(sender);
+    for (Sender& other : senders) {
+        if (left == 0) break;
+        if (&other != &sender && other.kind == SenderKind::Pieces && other.ip == sender.ip) {
+            countAgainst(other);
+        }
+    }
+    if (left > 0) Fail("pieces senders: more characters shown than sent from their address");
 }
 
 void CheckExact(Sender& sender, std::u16string_view message) {
