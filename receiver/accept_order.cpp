@@ -26,23 +26,29 @@ struct Place {
 std::unordered_map<const Socket*, Place> places GUARDED_BY(acceptOrderMutex);
 uint64_t accepted GUARDED_BY(acceptOrderMutex) = 0;
 
-// Every place is in one of these four, by number. Those whose thread has not looked yet hold up
+// Every place is in one of these three, by number. Those whose thread has not looked yet hold up
 // everyone behind them until their thread looks, or until one behind them has waited
-// kAcceptOrderHoldMs and looks for it; the prompt ones hold up everyone behind them until queued.
+// kAcceptOrderHoldMs and looks for it.
 std::map<uint64_t, Place*> unlooked GUARDED_BY(acceptOrderMutex);
-std::set<uint64_t> prompt GUARDED_BY(acceptOrderMutex);
-// Late ones whose first lines have come: they hold up everyone behind them until queued.
-std::set<uint64_t> lateWithLines GUARDED_BY(acceptOrderMutex);
+// The prompt ones, and the late ones whose first lines have come: until queued, they hold up their
+// sender's connections behind them, and other senders' for a moment at most, since the order
+// across senders is only what their threads happened to make it, and such a thread may be slow
+// to run when thousands of connections are busy. Also by sender.
+std::set<uint64_t> withLines GUARDED_BY(acceptOrderMutex);
+std::map<int32_t, std::set<uint64_t>> withLinesBySender GUARDED_BY(acceptOrderMutex);
 // Late ones still without a line, by sender: they hold up their sender's connections behind them
 // for a moment at most. Only a sender's own connections have an order that its lines must keep,
 // so another sender's connection never waits for them.
 std::map<int32_t, std::map<uint64_t, Place*>> lineless GUARDED_BY(acceptOrderMutex);
 
-// The places whose threads wait for their turn, by number. Only the first of them is woken when
-// the line changes: whatever holds it up holds up the ones behind it too, unless it is held only
-// by its own sender's lineless ones, in which case it wakes the next one as it waits on; and it
-// wakes the next one as it goes.
+// The places whose threads wait for their turn, by number, and by sender. Only the first of them
+// is woken when the line changes, unless a place with lines leaves, which wakes the first of its
+// sender's waiting behind it too: whatever holds the first up holds up the ones behind it too,
+// but for its own sender's places, and it wakes the next one as it goes; a waiting place held by
+// its own sender's lineless ones wakes the next one as it waits on; anything else that holds a
+// place holds it for a moment only, and the place wakes by itself then.
 std::map<uint64_t, Place*> waiting GUARDED_BY(acceptOrderMutex);
+std::map<int32_t, std::map<uint64_t, Place*>> waitingBySender GUARDED_BY(acceptOrderMutex);
 
 void WakeFirstWaiting() REQUIRES(acceptOrderMutex) {
     if (!waiting.empty()) SignalCondition(waiting.begin()->second->turn);
@@ -61,6 +67,32 @@ bool AnyBefore(const std::map<uint64_t, Place*>& places, uint64_t number) {
     return !places.empty() && places.begin()->first < number;
 }
 
+// Wakes the first of the place's sender's waiting places behind it, if any.
+void WakeSenderWaitingAfter(const Place& place) REQUIRES(acceptOrderMutex) {
+    const auto sender = waitingBySender.find(place.sender);
+    if (sender == waitingBySender.end()) return;
+    const auto next = sender->second.upper_bound(place.number);
+    if (next != sender->second.end()) SignalCondition(next->second->turn);
+}
+
+void AddWithLines(const Place& place) REQUIRES(acceptOrderMutex) {
+    withLines.insert(place.number);
+    withLinesBySender[place.sender].insert(place.number);
+}
+
+void RemoveWithLines(const Place& place) REQUIRES(acceptOrderMutex) {
+    if (withLines.erase(place.number) == 0) return;
+    const auto sender = withLinesBySender.find(place.sender);
+    sender->second.erase(place.number);
+    if (sender->second.empty()) withLinesBySender.erase(sender);
+}
+
+// Whether a place of the same sender with lines lies before place.
+bool OwnWithLinesBefore(const Place& place) REQUIRES(acceptOrderMutex) {
+    const auto sender = withLinesBySender.find(place.sender);
+    return sender != withLinesBySender.end() && *sender->second.begin() < place.number;
+}
+
 void AddLineless(Place& place) REQUIRES(acceptOrderMutex) {
     lineless[place.sender][place.number] = &place;
 }
@@ -76,8 +108,7 @@ bool RemoveLineless(const Place& place) REQUIRES(acceptOrderMutex) {
 // Takes the place out of the line altogether. The place is gone on return.
 void Forget(const Place& place) REQUIRES(acceptOrderMutex) {
     unlooked.erase(place.number);
-    prompt.erase(place.number);
-    lateWithLines.erase(place.number);
+    RemoveWithLines(place);
     RemoveLineless(place);
     places.erase(place.socket);
 }
@@ -85,7 +116,8 @@ void Forget(const Place& place) REQUIRES(acceptOrderMutex) {
 // What holds a waiting place up.
 enum class Hold {
     kNothing,
-    kEveryone,   // Something that holds up every place behind it.
+    kEveryone,  // Something that holds up every place behind it, or another sender's, for a moment.
+    kOwnLines,  // A connection of its own sender with lines.
     kOwnSender,  // Only a lineless connection of its own sender, for a moment.
 };
 
@@ -99,7 +131,7 @@ void LookForSlowThreads(uint64_t number) REQUIRES(acceptOrderMutex) {
         Place& place = *unlooked.begin()->second;
         unlooked.erase(unlooked.begin());
         if (SocketLineWaiting(place.socket, kFirstLookBytes)) {
-            prompt.insert(place.number);
+            AddWithLines(place);
         } else {
             place.lookedAt = now;
             place.watched = true;
@@ -115,18 +147,22 @@ void LookForSlowThreads(uint64_t number) REQUIRES(acceptOrderMutex) {
 Hold HeldUp(const Place& place, uint32_t since, int32_t& timeoutMs) REQUIRES(acceptOrderMutex) {
     timeoutMs = -1;
     const uint32_t now = MilliSecs();
+    const uint32_t waited = now - since;
+    const bool momentLeft = waited < static_cast<uint32_t>(kAcceptOrderHoldMs);
     if (AnyBefore(unlooked, place.number)) {
         // Their threads may be slow to run at all when thousands of connections are busy:
         // after a moment this one looks for them.
-        const uint32_t waited = now - since;
-        if (waited < static_cast<uint32_t>(kAcceptOrderHoldMs)) {
+        if (momentLeft) {
             timeoutMs = static_cast<int32_t>(static_cast<uint32_t>(kAcceptOrderHoldMs) - waited);
             return Hold::kEveryone;
         }
         LookForSlowThreads(place.number);
     }
-    if (AnyBefore(prompt, place.number)) return Hold::kEveryone;
-    if (AnyBefore(lateWithLines, place.number)) return Hold::kEveryone;
+    if (OwnWithLinesBefore(place)) return Hold::kOwnLines;
+    if (AnyBefore(withLines, place.number) && momentLeft) {
+        timeoutMs = static_cast<int32_t>(static_cast<uint32_t>(kAcceptOrderHoldMs) - waited);
+        return Hold::kEveryone;
+    }
     for (;;) {
         // Each sender's map is dropped once empty.
         const auto sender = lineless.find(place.sender);
@@ -140,8 +176,8 @@ Hold HeldUp(const Place& place, uint32_t since, int32_t& timeoutMs) REQUIRES(acc
         RemoveLineless(*first);
         if (first->watched && SocketLineWaiting(first->socket, kFirstLookBytes)) {
             // Its line has come, and only its thread is slow to take it.
-            lateWithLines.insert(first->number);
-            return Hold::kEveryone;
+            AddWithLines(*first);
+            return Hold::kOwnLines;
         }
         Forget(*first);
     }
@@ -165,7 +201,7 @@ void ReportFirstLook(const Socket* socket, bool lineEnded) {
         Place& place = found->second;
         if (unlooked.erase(place.number) != 0) {
             if (lineEnded) {
-                prompt.insert(place.number);
+                AddWithLines(place);
             } else {
                 place.lookedAt = MilliSecs();
                 place.watched = true;
@@ -175,7 +211,7 @@ void ReportFirstLook(const Socket* socket, bool lineEnded) {
         } else if (lineEnded && RemoveLineless(place)) {
             // Looked at for this thread and found without a line, which has come since.
             place.watched = false;
-            lateWithLines.insert(place.number);
+            AddWithLines(place);
         }
     }
     UnlockMutex(acceptOrderMutex);
@@ -188,7 +224,7 @@ void ReportBytesCame(const Socket* socket) {
         Place& place = found->second;
         place.watched = false;
         if (SocketLineWaiting(socket, kFirstLookBytes) && RemoveLineless(place)) {
-            lateWithLines.insert(place.number);
+            AddWithLines(place);
         }
     }
     UnlockMutex(acceptOrderMutex);
@@ -199,13 +235,14 @@ void WaitAcceptTurn(const Socket* socket) {
     const auto found = places.find(socket);
     if (found != places.end()) {
         Place& place = found->second;
-        if (RemoveLineless(place)) lateWithLines.insert(place.number);
+        if (RemoveLineless(place)) AddWithLines(place);
         const uint32_t since = MilliSecs();
         int32_t timeoutMs = -1;
         Hold hold = HeldUp(place, since, timeoutMs);
         if (hold != Hold::kNothing) {
             place.turn = CreateCondition();
             waiting[place.number] = &place;
+            waitingBySender[place.sender][place.number] = &place;
             do {
                 // What holds this one up alone need not hold up those behind it.
                 if (hold == Hold::kOwnSender) WakeWaitingAfter(place.number);
@@ -213,6 +250,9 @@ void WaitAcceptTurn(const Socket* socket) {
                 hold = HeldUp(place, since, timeoutMs);
             } while (hold != Hold::kNothing);
             waiting.erase(place.number);
+            const auto sender = waitingBySender.find(place.sender);
+            sender->second.erase(place.number);
+            if (sender->second.empty()) waitingBySender.erase(sender);
             FreeCondition(place.turn);
             place.turn = nullptr;
             WakeFirstWaiting();
@@ -225,8 +265,10 @@ void LeaveAcceptOrder(const Socket* socket) {
     LockMutex(acceptOrderMutex);
     const auto found = places.find(socket);
     if (found != places.end()) {
+        const Place leaving = found->second;
         Forget(found->second);
         WakeFirstWaiting();
+        WakeSenderWaitingAfter(leaving);
     }
     UnlockMutex(acceptOrderMutex);
 }

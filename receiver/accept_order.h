@@ -10,15 +10,18 @@
 // bytes (the listener accepts a connection the moment it is made, often before its sender has
 // had time to send): a connection whose first line had ended by then is prompt, one that had sent
 // nothing or only part of a line is late. A connection's first lines go into the queue after those
-// of every prompt connection accepted before it, and of every one whose thread has not looked yet.
-// A new thread may wait seconds for its first turn on a processor when thousands of connections
-// are busy, so a connection that has waited kAcceptOrderHoldMs for such threads looks at their
-// sockets itself, as each of those threads would, and they are prompt or late from then on.
-// They also wait for the late ones accepted before it whose first lines have come, until they are
-// queued, and for the late ones of the same sender (the same peer address) still without a line
-// kAcceptOrderHoldMs at most, counted from the later of their look and the start of the wait;
-// then those lose their place. Only a sender's own connections have an order its lines must
-// keep, so a connection never waits for another sender's lineless ones.
+// of every one accepted before it whose thread has not looked yet, and of every prompt one of
+// the same sender (the same peer address). A new thread may wait seconds for its first turn on a
+// processor when thousands of connections are busy, so a connection that has waited
+// kAcceptOrderHoldMs for such threads looks at their sockets itself, as each of those threads
+// would, and they are prompt or late from then on. They also wait for the late ones of the same
+// sender accepted before it whose first lines have come, until they are queued, and for the
+// late ones of the same sender still without a line kAcceptOrderHoldMs at most, counted from the
+// later of their look and the start of the wait; then those lose their place. Only a sender's own
+// connections have an order its lines must keep: another sender's prompt ones, and its late ones
+// whose lines have come, hold a connection up for kAcceptOrderHoldMs at most from the start of
+// its wait, which keeps the order across senders while threads run promptly without letting a
+// slow one hold up everyone; another sender's lineless ones never do.
 //
 // A late connection's thread takes nothing from its socket until its first bytes have come and it
 // has told so. Until then the one that its moment runs out on looks at those bytes itself, and
@@ -27,10 +30,11 @@
 //
 // So a connection that has sent nothing, or only part of a line, holds up its sender's later
 // connections for a moment at most, and once, as it then loses its place; one whose line had come
-// keeps its place however late its thread runs; and so does one whose line came only after its
-// thread looked (its sender was slow to send after connecting), ahead of every connection opened
-// after that line was sent. Everything after a connection's first lines goes into the queue as it
-// comes. A socket that was never given a number (a thread started by hand) waits for nobody.
+// keeps its place ahead of its sender's later ones however late its thread runs; and so does one
+// whose line came only after its thread looked (its sender was slow to send after connecting),
+// ahead of every connection of its sender opened after that line was sent. Everything after a
+// connection's first lines goes into the queue as it comes. A socket that was never given a
+// number (a thread started by hand) waits for nobody.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +43,9 @@
 #include "platform/socket.h"
 #include "platform/thread.h"
 
-// How long a late connection still without a line may hold up its sender's next ones, and how
-// long a connection waits for the first look of the threads of those accepted before it.
+// How long a late connection still without a line may hold up its sender's next ones, how long a
+// connection waits for the first look of the threads of those accepted before it, and for another
+// sender's connections whose lines have come.
 constexpr int32_t kAcceptOrderHoldMs = 5;
 // How much of what a connection's peer has sent is searched for the end of its first line.
 constexpr int32_t kFirstLookBytes = 8 * 1024;

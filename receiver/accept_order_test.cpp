@@ -141,7 +141,7 @@ TEST_F(AcceptOrderTest, AConnectionLooksForAThreadThatHasNotLookedYet) {
         std::vector<int> turns;
     };
     const uint32_t sender = kLoopbackIp + 1;
-    for (const Case& c : {Case{"first\n", sender, {0, 1}}, Case{"first\n", sender + 1, {0, 1}},
+    for (const Case& c : {Case{"first\n", sender, {0, 1}}, Case{"first\n", sender + 1, {1, 0}},
                           Case{"first", sender, {1, 0}}, Case{"first", sender + 1, {1, 0}},
                           Case{"", sender, {1, 0}}}) {
         SCOPED_TRACE(testing::Message() << c.sent << " " << (c.secondSender - kLoopbackIp));
@@ -151,7 +151,7 @@ TEST_F(AcceptOrderTest, AConnectionLooksForAThreadThatHasNotLookedYet) {
         JoinAcceptOrder(sockets_[1]);
         ReportFirstLook(sockets_[1], true);
         TakeTurnLater(1);
-        // Held without limit behind a line, for a moment at most behind part of one or none.
+        // Held without limit behind its own sender's line, for a moment at most otherwise.
         if (c.turns.front() == 0) {
             EXPECT_FALSE(WaitTurns(1, kHeldMs));
         } else {
@@ -162,6 +162,33 @@ TEST_F(AcceptOrderTest, AConnectionLooksForAThreadThatHasNotLookedYet) {
         TakeTurnLater(0);
         ASSERT_TRUE(WaitTurns(2));
         EXPECT_EQ(Turns(), c.turns);
+        EndTurns();
+        EXPECT_EQ(AcceptOrderLength(), 0u);
+    }
+}
+
+// The first connection's line had come when its thread looked, and the thread is then slow to
+// queue it: the second waits for it without limit when both have the same sender, and only for
+// a moment when not, since only a sender's own connections have an order its lines must keep.
+TEST_F(AcceptOrderTest, ASlowPromptConnectionHoldsUpItsOwnSenderOnly) {
+    const uint32_t sender = kLoopbackIp + 1;
+    for (const uint32_t second : {sender, sender + 1}) {
+        SCOPED_TRACE(second - kLoopbackIp);
+        Connect(0, sender, "first\n");
+        Connect(1, second, "second\n");
+        JoinAcceptOrder(sockets_[0]);
+        JoinAcceptOrder(sockets_[1]);
+        ReportFirstLook(sockets_[0], true);
+        ReportFirstLook(sockets_[1], true);
+        TakeTurnLater(1);
+        if (second == sender) {
+            EXPECT_FALSE(WaitTurns(1, kHeldMs));
+        } else {
+            ASSERT_TRUE(WaitTurns(1));
+        }
+        TakeTurnLater(0);
+        ASSERT_TRUE(WaitTurns(2));
+        EXPECT_EQ(Turns(), second == sender ? (std::vector<int>{0, 1}) : (std::vector<int>{1, 0}));
         EndTurns();
         EXPECT_EQ(AcceptOrderLength(), 0u);
     }
@@ -255,7 +282,10 @@ TEST_F(AcceptOrderTest, ALateOneWaitsLikeAPromptOne) {
 }
 
 TEST_F(AcceptOrderTest, LateOnesWhoseLinesHaveComeKeepTheirOrder) {
+    // One sender's: another sender's would hold them up for a moment only.
     Connect(0, kLoopbackIp, "first\n");
+    Connect(1, kLoopbackIp, "");
+    Connect(2, kLoopbackIp, "");
     for (Socket* socket : sockets_) JoinAcceptOrder(socket);
     ReportFirstLook(sockets_[1], false);
     ReportFirstLook(sockets_[2], false);
