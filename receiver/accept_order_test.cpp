@@ -17,7 +17,8 @@ constexpr int32_t kDeadlineMs = 10'000;
 constexpr int32_t kHeldMs = 300;
 static_assert(kHeldMs > 20 * kAcceptOrderHoldMs);
 
-// Sockets used only as the keys of the line; nothing is sent on them.
+// Sockets used only as the keys of the line, nothing sent on them, unless a test puts real
+// connections in their place (Connect).
 class AcceptOrderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -36,19 +37,26 @@ class AcceptOrderTest : public ::testing::Test {
     }
 
     // Puts an accepted connection from sender in place of key socket index; its client sends
-    // `sent` and stays connected until the test ends.
+    // `sent` and stays connected until the test ends or the index is connected again.
     void Connect(int index, uint32_t sender, const std::string& sent) {
         Socket* listener = ListeningSocket(0);
         ASSERT_NE(listener, nullptr);
-        clients_.push_back(std::make_unique<LoopbackClient>(SocketLocalPort(listener), sender));
+        clients_[index] = std::make_unique<LoopbackClient>(SocketLocalPort(listener), sender);
         Socket* accepted = AcceptWithin(listener, kDeadlineMs);
         FreeSocket(listener);
         ASSERT_NE(accepted, nullptr);
         FreeSocket(sockets_[index]);
         sockets_[index] = accepted;
-        ASSERT_TRUE(clients_.back()->Send(sent));
-        const auto size = static_cast<int32_t>(sent.size());
-        ASSERT_TRUE(WaitUntil([&] { return SocketReadAvail(accepted) == size; }, kDeadlineMs));
+        Send(index, sent);
+    }
+
+    // Has the client of connection index send bytes, and waits until they can be read.
+    void Send(int index, const std::string& bytes) {
+        const int32_t before = SocketReadAvail(sockets_[index]);
+        ASSERT_TRUE(clients_[index]->Send(bytes));
+        const auto size = before + static_cast<int32_t>(bytes.size());
+        ASSERT_TRUE(
+            WaitUntil([&] { return SocketReadAvail(sockets_[index]) == size; }, kDeadlineMs));
     }
 
     // Waits for the threads that take turns to end, and forgets the turns taken.
@@ -95,7 +103,7 @@ class AcceptOrderTest : public ::testing::Test {
         return nullptr;
     }
 
-    std::vector<std::unique_ptr<LoopbackClient>> clients_;
+    std::unique_ptr<LoopbackClient> clients_[3];
     Socket* sockets_[3] = {};
     Turner turners_[3] = {{this, 0}, {this, 1}, {this, 2}};
     std::vector<Thread*> threads_;
@@ -223,26 +231,13 @@ TEST_F(AcceptOrderTest, BytesThatCameAfterTheLookKeepTheirPlaceWhenTheyHoldALine
     for (const Case& c : {Case{"first\n", sender, {0, 1}}, Case{"first", sender, {1, 0}},
                           Case{"first\n", sender + 1, {1, 0}}}) {
         SCOPED_TRACE(testing::Message() << c.sent << " " << (c.secondSender - kLoopbackIp));
-        Socket* listener = ListeningSocket(0);
-        ASSERT_NE(listener, nullptr);
-        LoopbackClient firstClient(SocketLocalPort(listener), sender);
-        Socket* first = AcceptWithin(listener, kDeadlineMs);
-        LoopbackClient secondClient(SocketLocalPort(listener), c.secondSender);
-        Socket* second = AcceptWithin(listener, kDeadlineMs);
-        FreeSocket(listener);
-        ASSERT_NE(first, nullptr);
-        ASSERT_NE(second, nullptr);
-        Socket* keys[2] = {sockets_[0], sockets_[1]};
-        sockets_[0] = first;
-        sockets_[1] = second;
-
-        JoinAcceptOrder(first);
-        JoinAcceptOrder(second);
-        ReportFirstLook(first, false);
-        ASSERT_TRUE(firstClient.Send(c.sent));
-        const auto sent = static_cast<int32_t>(std::string(c.sent).size());
-        ASSERT_TRUE(WaitUntil([&] { return SocketReadAvail(first) == sent; }, kDeadlineMs));
-        ReportFirstLook(second, true);
+        Connect(0, sender, "");
+        Connect(1, c.secondSender, "");
+        JoinAcceptOrder(sockets_[0]);
+        JoinAcceptOrder(sockets_[1]);
+        ReportFirstLook(sockets_[0], false);
+        Send(0, c.sent);
+        ReportFirstLook(sockets_[1], true);
         TakeTurnLater(1);
         // Held without limit behind a line, for a moment at most behind part of one.
         if (c.turns.front() == 0) {
@@ -251,16 +246,12 @@ TEST_F(AcceptOrderTest, BytesThatCameAfterTheLookKeepTheirPlaceWhenTheyHoldALine
             ASSERT_TRUE(WaitTurns(1));
         }
         // The first thread comes at last and takes its turn.
-        ReportBytesCame(first);
+        ReportBytesCame(sockets_[0]);
         TakeTurnLater(0);
         ASSERT_TRUE(WaitTurns(2));
         EXPECT_EQ(Turns(), c.turns);
-
         EndTurns();
-        FreeSocket(first);
-        FreeSocket(second);
-        sockets_[0] = keys[0];
-        sockets_[1] = keys[1];
+        EXPECT_EQ(AcceptOrderLength(), 0u);
     }
 }
 
