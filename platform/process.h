@@ -2,8 +2,8 @@
 #pragma once
 
 // Prepares the process-wide resources that the rest of the platform relies on: the sockets
-// layer, room for a thousand connections' sockets, and a write to a closed socket failing as an
-// error instead of ending the process. What it starts lasts as long as the process and is
+// layer, room for a thousand connections' sockets, a write to a closed socket failing as an
+// error instead of ending the process, and the allocator (SetUpAllocator). What it starts lasts as long as the process and is
 // released by the system when it ends; nothing tears it down before, since a reader may still be
 // blocked in a receive then. Main thread, once, before any other thread starts.
 void InitProcess();

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/memory.h"
+
 void InitProcess() {
     // A thousand connections need more descriptors than the usual soft limit of 1024: raise it
     // to the hard limit.
@@ -19,6 +21,7 @@ void InitProcess() {
     // A write to a closed socket raises SIGPIPE, which would end the process; ignored, it is
     // an error (EPIPE) instead. The sockets layer needs no start, and sleeps are fine already.
     signal(SIGPIPE, SIG_IGN);
+    SetUpAllocator();
 }
 
 // The C library's quick-exit handlers, so that those registered with std::at_quick_exit run

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace {
 
 // The handlers for EndProcess. The C runtime that mingw-w64 links by default has no quick-exit
@@ -32,6 +34,7 @@ void InitProcess() {
     // a receive when the process ends, and a clean-up would close its socket under it.
     WSADATA details{};
     WSAStartup(MAKEWORD(2, 2), &details);
+    SetUpAllocator();
 }
 
 void AtProcessEnd(void (*handler)()) {
