@@ -42,8 +42,11 @@ void PlaceGadgets() {
                   EdgeRelative, EdgeAligned, EdgeFree, EdgeAligned);
 }
 
-// Called by the producer that queues lines while the ticks are paused.
+// Called by the producer that queues lines while the ticks may be paused.
 void WakeTicks() { ResumeTimer(tickTimer); }
+
+// Called by the first producer that finds the queue full.
+void HurryTicks() { HurryTimer(tickTimer); }
 
 }  // namespace
 
@@ -81,7 +84,7 @@ bool OpenMainWindow() {
     serverThread = CreateThread(ServerThread, nullptr);
     PlaceGadgets();
     tickTimer = CreateTimer(kTimerRate);
-    SetIncomingWake(WakeTicks);
+    SetIncomingWakes({WakeTicks, HurryTicks});
     return true;
 }
 
@@ -117,6 +120,8 @@ void HandleEvent(int32_t kind) {
                     HurryTimer(tickTimer);
                     break;
                 case Drained::kSome:
+                    // The next tick comes at the period's end, or sooner if the senders fill
+                    // the queue meanwhile (HurryTicks).
                     break;
             }
             break;

@@ -16,9 +16,11 @@ IncomingList incomingList GUARDED_BY(incomingMutex);
 int64_t incomingCost GUARDED_BY(incomingMutex) = 0;
 size_t incomingLines GUARDED_BY(incomingMutex) = 0;
 
-// Whether the last drain left the queue empty, so that the next producer calls incomingWake.
+// Whether the last drain left the queue empty, so that the next producer calls the resume wake.
 bool drainedEmpty GUARDED_BY(incomingMutex) = true;
-IncomingWake incomingWake GUARDED_BY(incomingMutex) = nullptr;
+// Whether a producer has called the hurry wake since the last drain.
+bool hurried GUARDED_BY(incomingMutex) = false;
+IncomingWakes incomingWakes GUARDED_BY(incomingMutex);
 
 // The producers waiting for room, first come first, each by the condition it sleeps on.
 std::deque<Condition*> roomWaiters GUARDED_BY(incomingMutex);
@@ -48,6 +50,16 @@ bool WaitForRoom(int64_t cost) REQUIRES(incomingMutex) {
             admitted = true;
             break;
         }
+        if (first && !hurried && incomingWakes.hurry != nullptr) {
+            // The queue is full: the main thread is to drain it now. Called outside the lock,
+            // then the room is looked at again.
+            hurried = true;
+            const IncomingWake hurry = incomingWakes.hurry;
+            UnlockMutex(incomingMutex);
+            hurry();
+            LockMutex(incomingMutex);
+            continue;
+        }
         WaitCondition(wake, incomingMutex, first ? kRoomWaitMs : -1);
         if (roomWaiters.front() != wake || Fits(cost)) continue;
         // Read the flag outside our lock, since no thread holds two mutexes. Nobody but this
@@ -70,16 +82,16 @@ bool WaitForRoom(int64_t cost) REQUIRES(incomingMutex) {
 IncomingWake Joined() REQUIRES(incomingMutex) {
     if (!drainedEmpty) return nullptr;
     drainedEmpty = false;
-    return incomingWake;
+    return incomingWakes.resume;
 }
 
 }  // namespace
 
 void CreateIncoming() { incomingMutex = CreateMutex(); }
 
-void SetIncomingWake(IncomingWake wake) {
+void SetIncomingWakes(IncomingWakes wakes) {
     LockMutex(incomingMutex);
-    incomingWake = wake;
+    incomingWakes = wakes;
     UnlockMutex(incomingMutex);
 }
 
@@ -132,6 +144,7 @@ size_t TakeIncoming(int64_t maxChars, IncomingList& taken) {
     incomingLines -= lines;
     if (lines > 0) WakeFirstWaiter();
     drainedEmpty = incomingList.empty();
+    hurried = false;
     UnlockMutex(incomingMutex);
     return lines;
 }

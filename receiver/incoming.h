@@ -8,7 +8,7 @@
 // plus kIncomingRecordCost per line, so a flood of very short lines is bounded in memory as well
 // as a flood of long ones. A producer whose record does not fit waits, holding no lock, until a
 // drain makes room, so a flood slows its senders through TCP flow control instead of growing
-// without bound. Once the quit flag is set nobody shows the queue any more, and a producer that
+// without bound; the first to wait asks the main thread to come at once (IncomingWakes). Once the quit flag is set nobody shows the queue any more, and a producer that
 // would wait drops its record instead.
 //
 // Waiting producers get in first come, first served: a producer that finds others waiting waits
@@ -73,12 +73,20 @@ void CreateIncoming();
 // record's text and ends, leaving them empty. Any thread but the main thread; never fails.
 void AddIncoming(Incoming& record) EXCLUDES(incomingMutex);
 
-// Registers wake, which a producer calls, outside the lock, when it puts records into a queue
-// that the last drain left empty: the main thread may have stopped looking and is to come back
-// for them. One call per such time, however many records and producers follow before the next
-// drain. Main thread; null for none.
+// The wake-ups that producers call, outside the lock, so that the main thread comes for what
+// waits: each at most once from one drain to the next, however many records and producers come
+// meanwhile. Null for none.
 using IncomingWake = void (*)();
-void SetIncomingWake(IncomingWake wake) EXCLUDES(incomingMutex);
+struct IncomingWakes {
+    // When a producer puts records into a queue that the last drain left empty: the main thread
+    // may have stopped looking and is to come back for them.
+    IncomingWake resume = nullptr;
+    // When the first producer in line finds the queue too full for its record: the senders are
+    // ahead, and the next drain is to come without waiting for the main thread's next period.
+    IncomingWake hurry = nullptr;
+};
+// Main thread.
+void SetIncomingWakes(IncomingWakes wakes) EXCLUDES(incomingMutex);
 
 // The drain: detaches the oldest records from the queue and appends them to taken, oldest
 // first, until the queue is empty or the records taken hold maxChars characters or more (so at

@@ -372,7 +372,7 @@ void QueueFromAnotherThread(const std::vector<std::string>& lines) {
 }
 TEST(Incoming, OnlyTheFirstRecordsAfterADrainThatLeftTheQueueEmptyWakeTheMainThread) {
     ResetReceiver();  // Its drain leaves the queue empty.
-    SetIncomingWake(CountWake);
+    SetIncomingWakes({CountWake, nullptr});
     wakes = 0;
     const struct {
         const char* step;
@@ -393,7 +393,54 @@ TEST(Incoming, OnlyTheFirstRecordsAfterADrainThatLeftTheQueueEmptyWakeTheMainThr
         QueueFromAnotherThread(step.queued);
         EXPECT_EQ(wakes, step.wakesAfter) << step.step;
     }
-    SetIncomingWake(nullptr);
+    SetIncomingWakes({});
+    DrainIncoming();
+}
+
+std::atomic<int> hurries{0};
+void CountHurry() { ++hurries; }
+
+TEST(Incoming, TheFirstProducerToFindTheQueueFullHurriesTheMainThreadOncePerDrain) {
+    ResetReceiver();
+    SetIncomingWakes({nullptr, CountHurry});
+    hurries = 0;
+    // Appends one record of one line of this length on a thread of its own, which goes on
+    // while the record waits for room.
+    std::vector<std::unique_ptr<Append>> appends;
+    const auto start = [&appends](size_t length) {
+        appends.push_back(std::make_unique<Append>());
+        appends.back()->ip = static_cast<int32_t>(appends.size());
+        appends.back()->lines = {std::string(length, 'w')};
+        appends.back()->Start();
+    };
+    // Two records that fit as they come, up to a queue all but full: no hurry.
+    const size_t half = static_cast<size_t>(kIncomingBudget / 2 - kIncomingRecordCost) - 100;
+    for (int i = 0; i < 2; ++i) {
+        start(half);
+        EXPECT_TRUE(WaitUntil([&] { return appends.back()->done.load(); }, kDeadlineMs));
+    }
+    EXPECT_EQ(hurries, 0) << "while the lines fit";
+
+    // Two producers wait for room: the first one hurries, the second one waits behind it.
+    start(300);
+    EXPECT_TRUE(WaitUntil([] { return hurries == 1; }, kDeadlineMs)) << "the first waiting";
+    start(300);
+    EXPECT_TRUE(WaitUntil([] { return WaitingProducers() == 2; }, kDeadlineMs));
+    EXPECT_EQ(hurries, 1) << "with two producers waiting";
+
+    // A drain of the oldest record lets both in.
+    IncomingList taken;
+    TakeIncoming(1, taken);
+    EXPECT_TRUE(WaitUntil([] { return WaitingProducers() == 0; }, kDeadlineMs));
+    EXPECT_EQ(hurries, 1) << "once the drain let both in";
+
+    // The next producer to find the queue full hurries anew.
+    start(half + 1000);
+    EXPECT_TRUE(WaitUntil([] { return hurries == 2; }, kDeadlineMs)) << "after the drain";
+
+    SetIncomingWakes({});
+    DrainIncoming();
+    for (auto& append : appends) append->Finish();
     DrainIncoming();
 }
 

@@ -133,6 +133,7 @@ void ResumeTimer(Timer* timer);
 
 // Has a running timer raise its next tick as soon as the main thread has handled the system's
 // messages waiting now (input and painting among them), instead of at the end of the period:
-// for work that a tick had to leave for the next one. Once however often it is asked for before
-// that tick comes; a paused timer stays paused. The period goes on as before. Main thread.
+// for work that a tick had to leave for the next one, or that another thread has waiting. Once
+// however often it is asked for before that tick comes; a timer paused when the main thread gets
+// there stays paused. The period goes on as before. Any thread.
 void HurryTimer(Timer* timer);

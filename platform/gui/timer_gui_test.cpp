@@ -115,10 +115,15 @@ TEST(TimerTest, AHurriedTimerTicksOnceTheMessagesWaitingAreHandled) {
     // And the period goes on.
     ASSERT_EQ(WaitEventOfKind(TimerTick, kSettleMs, timer), TimerTick);
     EXPECT_EQ(EventData(), 3);
+    // Asked from another thread, as a producer of work does.
+    std::thread([timer] { HurryTimer(timer); }).join();
+    ASSERT_EQ(WaitEventOfKind(TimerTick, 500, timer), TimerTick);
+    EXPECT_EQ(EventData(), 4);
 
     PauseTimer(timer);
     DropEvents();
     HurryTimer(timer);
+    std::thread([timer] { HurryTimer(timer); }).join();
     EXPECT_EQ(WaitEventOfKind(TimerTick, 200, timer), 0) << "a paused timer ticks";
 }
 

@@ -33,7 +33,7 @@ struct Timer {
     int32_t ticks = 0;
     int periodMs = 0;
     std::atomic<bool> resuming{false};  // A resumption is posted and not yet handled; any thread.
-    bool hurrying = false;              // A hurried tick is posted and not yet raised.
+    std::atomic<bool> hurrying{false};  // A hurried tick is posted and not yet raised; any thread.
 };
 
 // Takes ownership of a gadget (and, for a window, of its top-level widget) until the process

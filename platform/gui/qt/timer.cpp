@@ -49,14 +49,13 @@ void ResumeTimer(Timer* timer) {
 }
 
 void HurryTimer(Timer* timer) {
-    if (timer->hurrying || !timer->timer.isActive()) return;
-    timer->hurrying = true;
+    if (timer->hurrying.exchange(true, std::memory_order_acq_rel)) return;
     // Posted, so that it comes after the events already posted: the repaint that the last tick
-    // asked for, and input.
+    // asked for, and input. Whether the timer runs is the main thread's to tell, there.
     QMetaObject::invokeMethod(
         &timer->timer,
         [timer] {
-            timer->hurrying = false;
+            timer->hurrying.store(false, std::memory_order_release);
             if (timer->timer.isActive()) Tick(timer);
         },
         Qt::QueuedConnection);

@@ -24,6 +24,8 @@ constexpr wchar_t kTickClass[] = L"HarkenwireTicks";
 constexpr UINT kTickMessage = WM_APP + 1;
 constexpr UINT kResumeMessage = WM_APP + 2;
 constexpr UINT kFineClockMs = 1;
+// The tick message's wParam when HurryTimer posted it: dropped if the timer is paused by then.
+constexpr WPARAM kHurried = 1;
 
 // Timers running now; the fine clock is asked for while there is one.
 int runningTimers = 0;
@@ -64,7 +66,7 @@ LRESULT CALLBACK TickProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
         case kTickMessage:
             timer->pending.store(false, std::memory_order_release);
-            Tick(timer);
+            if (wParam != kHurried || timer->systemTimer != nullptr) Tick(timer);
             return 0;
         case kResumeMessage:
             timer->resuming.store(false, std::memory_order_release);
@@ -117,11 +119,10 @@ void ResumeTimer(Timer* timer) {
 }
 
 void HurryTimer(Timer* timer) {
-    if (timer->systemTimer == nullptr) return;
     // The same message as the timer's own, so that a tick posted by either keeps the other from
     // posting. The message loop takes every message waiting, input and painting too, before the
-    // program takes the tick.
+    // program takes the tick. Whether the timer runs is the main thread's to tell, there.
     if (!timer->pending.exchange(true, std::memory_order_acq_rel)) {
-        PostMessageW(timer->sink, kTickMessage, 0, reinterpret_cast<LPARAM>(timer));
+        PostMessageW(timer->sink, kTickMessage, kHurried, reinterpret_cast<LPARAM>(timer));
     }
 }
