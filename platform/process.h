@@ -3,9 +3,10 @@
 
 // Prepares the process-wide resources that the rest of the platform relies on: the sockets
 // layer, room for a thousand connections' sockets, a write to a closed socket failing as an
-// error instead of ending the process, and the allocator (SetUpAllocator). What it starts lasts as long as the process and is
-// released by the system when it ends; nothing tears it down before, since a reader may still be
-// blocked in a receive then. Main thread, once, before any other thread starts.
+// error instead of ending the process, and the allocator (SetUpAllocator). What it starts lasts as
+// long as the process and is released by the system when it ends; nothing tears it down before,
+// since a reader may still be blocked in a receive then. Main thread, once, before any other thread
+// starts.
 void InitProcess();
 
 // Registers handler to run when EndProcess ends the process; handlers run in the reverse order

@@ -8,8 +8,9 @@
 // plus kIncomingRecordCost per line, so a flood of very short lines is bounded in memory as well
 // as a flood of long ones. A producer whose record does not fit waits, holding no lock, until a
 // drain makes room, so a flood slows its senders through TCP flow control instead of growing
-// without bound; the first to wait asks the main thread to come at once (IncomingWakes). Once the quit flag is set nobody shows the queue any more, and a producer that
-// would wait drops its record instead.
+// without bound; the first to wait asks the main thread to come at once (IncomingWakes). Once the
+// quit flag is set nobody shows the queue any more, and a producer that would wait drops its record
+// instead.
 //
 // Waiting producers get in first come, first served: a producer that finds others waiting waits
 // behind them even when its own record would fit, so a long line is never passed for ever by
