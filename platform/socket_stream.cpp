@@ -10,8 +10,15 @@
 namespace {
 
 // How much of what has arrived one look takes in: the lines that end within it cost one peek
-// and one receive together; a longer line costs one peek and one receive per window.
-constexpr int32_t kWindowBytes = 8 * 1024;
+// and one receive together; a longer line costs one peek and one receive per window. A stream
+// starts with a small window; one whose look filled it is busy, and its window grows once, while
+// the grown windows fit their budget. A busy sender so costs a few system calls per 64 KiB, and
+// the bytes it frees at once let its TCP window open wide again, where a small window kept it
+// trickling; an idle or slow one costs the small window only.
+constexpr int32_t kFirstWindowBytes = 8 * 1024;
+constexpr int32_t kBusyWindowBytes = 64 * 1024;
+// What the grown windows of all open streams may take beyond their first size: 256 busy ones.
+constexpr int64_t kGrownWindowBudget = 256 * (kBusyWindowBytes - kFirstWindowBytes);
 
 struct SocketFree {
     void operator()(Socket* socket) const { FreeSocket(socket); }
@@ -19,6 +26,8 @@ struct SocketFree {
 
 // What the open streams keep of unended lines, and how many streams share the budget.
 std::atomic<int64_t> partialCharged{0};
+// What the grown windows take beyond their first size.
+std::atomic<int64_t> windowsGrown{0};
 std::atomic<int64_t> openStreams{0};
 
 // Returns the longest a line may grow now: the bound, or a stream's part of the budget when
@@ -32,8 +41,11 @@ size_t LineBound() {
 
 struct SocketStream {
     std::unique_ptr<Socket, SocketFree> socket;
-    // What the last look saw; the receive writes the same bytes over it.
-    std::vector<char> window = std::vector<char>(kWindowBytes);
+    // What the last look saw; the receive writes the same bytes over it. Left uninitialised, so
+    // that only the bytes a look writes take memory.
+    int32_t windowBytes = kFirstWindowBytes;
+    std::unique_ptr<char[]> window = std::make_unique_for_overwrite<char[]>(kFirstWindowBytes);
+    bool windowFilled = false;  // The last look filled the window.
     std::string partial;  // The line going on: the bytes taken before it ended.
     int64_t charged = 0;  // What partial costs the budget: its characters past kPartialShare.
     std::vector<size_t> seenEnds;  // Where in the window each line of the last look ended.
@@ -42,6 +54,7 @@ struct SocketStream {
     SocketStream(const SocketStream&) = delete;
     SocketStream& operator=(const SocketStream&) = delete;
     ~SocketStream() {
+        windowsGrown.fetch_sub(windowBytes - kFirstWindowBytes, std::memory_order_relaxed);
         partialCharged.fetch_sub(charged, std::memory_order_relaxed);
         openStreams.fetch_sub(1, std::memory_order_relaxed);
     }
@@ -81,12 +94,25 @@ bool ChargePartial(SocketStream* stream) {
     return true;
 }
 
+// Grows the window of a stream whose last look filled it, if the budget allows: between looks,
+// since a look's lines point into it.
+void GrowWindowIfBusy(SocketStream* stream) {
+    if (!stream->windowFilled || stream->windowBytes == kBusyWindowBytes) return;
+    constexpr int64_t more = kBusyWindowBytes - kFirstWindowBytes;
+    if (windowsGrown.fetch_add(more, std::memory_order_relaxed) + more > kGrownWindowBudget) {
+        windowsGrown.fetch_sub(more, std::memory_order_relaxed);
+        return;
+    }
+    stream->window = std::make_unique_for_overwrite<char[]>(kBusyWindowBytes);
+    stream->windowBytes = kBusyWindowBytes;
+}
+
 // Takes the first count bytes that the last look saw out of the socket, where they still are.
 // Returns how many it took: fewer only when the connection failed meanwhile.
 size_t Consume(SocketStream* stream, size_t count) {
     size_t taken = 0;
     while (taken < count) {
-        const int32_t received = ReceiveSocket(stream->socket.get(), stream->window.data() + taken,
+        const int32_t received = ReceiveSocket(stream->socket.get(), stream->window.get() + taken,
                                                static_cast<int32_t>(count - taken));
         if (received <= 0) break;
         taken += static_cast<size_t>(received);
@@ -103,13 +129,15 @@ void ReadEndedLines(SocketStream* stream, std::string& text, std::vector<uint32_
     const size_t first = ends.size();
     const size_t textStart = text.size();
     for (;;) {
+        GrowWindowIfBusy(stream);
         const int32_t peeked =
-            PeekSocket(stream->socket.get(), stream->window.data(), kWindowBytes);
+            PeekSocket(stream->socket.get(), stream->window.get(), stream->windowBytes);
         if (peeked <= 0) {
             TakePartial(stream, text, ends);
             return;
         }
-        const std::string_view seen(stream->window.data(), static_cast<size_t>(peeked));
+        stream->windowFilled = peeked == stream->windowBytes;
+        const std::string_view seen(stream->window.get(), static_cast<size_t>(peeked));
         const size_t bound = LineBound();
         stream->seenEnds.clear();
         const size_t held = stream->partial.size();  // Kept from the looks before this one.

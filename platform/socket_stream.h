@@ -17,7 +17,9 @@
 // the budget. A line that reaches that part, or finds the budget spent, ends there: it comes out
 // as a piece, as a line at kLineLimit does, and its bytes after the cut begin the next line. So
 // the streams keep at most kPartialBudget characters, plus kPartialShare and one look's worth per
-// stream; the lines that are cut are the longest ones. A stream belongs to one thread at a time.
+// stream; the lines that are cut are the longest ones. A look's worth is 8 KiB, or 64 KiB for a
+// stream whose looks keep finding more than that waiting, as long as no more than 256 streams
+// have grown so. A stream belongs to one thread at a time.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/testing/listening_socket.h"
@@ -206,6 +207,25 @@ TEST_F(SocketStreamTest, ReadLinesTakesEveryEndedLineOfOneLookAndLeavesTheLineGo
     ReadLines(stream_, text, ends);
     EXPECT_EQ(LinesFrom(text, ends, before), std::vector<std::string>{"b"});  // The close ends it.
     EXPECT_FALSE(SocketConnected(socket_));
+}
+
+TEST_F(SocketStreamTest, ABurstOfManyLooksComesOutLineByLineExactly) {
+    // Far more than one look holds, in lines of many lengths, some longer than a look: each
+    // line whole, once, in order, however the looks cut the burst.
+    std::vector<std::string> sent;
+    std::string burst;
+    for (int i = 0; burst.size() < 600 * 1024; ++i) {
+        const size_t length = i % 50 == 49 ? 70'000 + static_cast<size_t>(i) : i % 97;
+        sent.push_back(std::to_string(i) + std::string(length, static_cast<char>('a' + i % 26)));
+        burst += sent.back() + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    std::string text;
+    std::vector<uint32_t> ends;
+    std::thread send([&] { EXPECT_TRUE(client_->Send(burst)); });
+    while (ends.size() < sent.size()) ReadLines(stream_, text, ends);
+    send.join();
+    EXPECT_EQ(LinesFrom(text, ends, 0), sent);
+    EXPECT_EQ(SocketReadAvail(socket_), 0);
 }
 
 // Streams over connections of their own, each with a thread that reads one line from it.
