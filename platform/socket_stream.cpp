@@ -46,8 +46,8 @@ struct SocketStream {
     int32_t windowBytes = kFirstWindowBytes;
     std::unique_ptr<char[]> window = std::make_unique_for_overwrite<char[]>(kFirstWindowBytes);
     bool windowFilled = false;  // The last look filled the window.
-    std::string partial;  // The line going on: the bytes taken before it ended.
-    int64_t charged = 0;  // What partial costs the budget: its characters past kPartialShare.
+    std::string partial;        // The line going on: the bytes taken before it ended.
+    int64_t charged = 0;        // What partial costs the budget: its characters past kPartialShare.
     std::vector<size_t> seenEnds;  // Where in the window each line of the last look ended.
 
     SocketStream() { openStreams.fetch_add(1, std::memory_order_relaxed); }
