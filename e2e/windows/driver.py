@@ -53,10 +53,13 @@ class WindowsProgram(Program):
         """Starts the program (or another executable of it); does not wait for its window.
 
         It runs in the user's profile folder, so that its current drive is C: and a settings
-        file that falls back to the drive's root folder stays inside the prefix."""
+        file that falls back to the drive's root folder stays inside the prefix. Wine's own
+        error messages go to its log with its output, so that a start that fails in Wine's
+        loader, before the program runs, says why."""
         self.hwnd = None
         return self.spawn([self.prefix.loader, binary or self.binary],
-                          self.prefix.env(self.desktop.env()), self.prefix.user_folder())
+                          self.prefix.env(self.desktop.env(), WINEDEBUG="-all,err+all"),
+                          self.prefix.user_folder())
 
     def request_close(self):
         """Posts the main window WM_CLOSE, as the system's close command does."""
