@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/messages.h"
@@ -105,6 +106,32 @@ TEST_F(MainWindowTest, ShowIncomingAppendsQueuedRecordsInOrder) {
     const IncomingLoad load = IncomingLoadNow();
     EXPECT_EQ(load.records, 0u);
     EXPECT_EQ(load.cost, 0);
+}
+
+TEST_F(MainWindowTest, EveryLineOfARecordIsShownWithItsSender) {
+    const struct {
+        std::vector<std::string> lines;  // One record's, from 10.0.0.7.
+        std::u16string shown;
+    } cases[] = {
+        {{"abc"}, u"[From 10.0.0.7]\tabc\n"},  // 20 characters.
+        // Tabs inside the message stay as they are; only one is added after the bracket.
+        {{"a\tb\t"}, u"[From 10.0.0.7]\ta\tb\t\n"},
+        {{"\xC3\xA9"}, u"[From 10.0.0.7]\t\u00C3\u00A9\n"},
+        {{"one", "two", std::string(300, 'l')},
+         u"[From 10.0.0.7]\tone\n[From 10.0.0.7]\ttwo\n[From 10.0.0.7]\t" +
+             std::u16string(300, u'l') + u"\n"},
+    };
+    for (const auto& c : cases) {
+        ClearMessages();
+        Incoming record{(10 << 24) | 7, {}, {}};
+        for (const std::string& line : c.lines) {
+            record.text += line;
+            record.ends.push_back(static_cast<uint32_t>(record.text.size()));
+        }
+        AddIncoming(record);
+        EXPECT_EQ(ShowIncoming(), Drained::kSome);
+        EXPECT_EQ(TextAreaText(textArea), c.shown) << c.lines.front();
+    }
 }
 
 TEST_F(MainWindowTest, ShowIncomingOverAnEmptyQueueChangesNothing) {

@@ -9,11 +9,6 @@
 
 namespace {
 
-// How much display text the drain gathers before it hands it to the text area: enough that an
-// append's own cost is spread over many lines, little enough to stay in the processor's cache
-// (a record's lines go in whole, so a chunk may pass this by one record).
-constexpr size_t kShowChunk = 64 * 1024;
-
 // A drain this large means that lines come faster than ticks at the timer's rate would show
 // them without the senders waiting for room in the queue.
 constexpr int64_t kBehindChars = kDrainChars / 4;
@@ -39,19 +34,10 @@ void AppendDottedIp(int32_t ip, std::string& out) {
 
 }  // namespace
 
-void AppendDisplayLines(const Incoming& record, std::string& out) {
-    // The sender's part is the same for every line of the record: written once, copied after.
-    const size_t first = out.size();
+void AppendDisplayPrefix(int32_t ip, std::string& out) {
     out += "[From ";
-    AppendDottedIp(record.ip, out);
+    AppendDottedIp(ip, out);
     out += "]\t";
-    const size_t prefix = out.size() - first;
-    out.reserve(out.size() + record.text.size() + record.ends.size() * (prefix + 1));
-    for (size_t i = 0; i < record.ends.size(); ++i) {
-        if (i > 0) out.append(out, first, prefix);
-        out += IncomingLine(record, i);
-        out += '\n';
-    }
 }
 
 Text DottedIp(int32_t ip) {
@@ -61,23 +47,20 @@ Text DottedIp(int32_t ip) {
 }
 
 Drained ShowIncoming() {
-    // The display text keeps its room from tick to tick, so that showing costs no allocation.
-    static std::string shown;
     IncomingList taken;
     if (TakeIncoming(kDrainChars, taken) == 0) return Drained::kNothing;
     int64_t chars = 0;
+    std::string prefix;
     for (const Incoming& record : taken) {
         chars += static_cast<int64_t>(record.text.size());
-        AppendDisplayLines(record, shown);
-        if (shown.size() >= kShowChunk) {
-            AddText(textArea, std::string_view(shown));
-            shownSinceRelease += static_cast<int64_t>(shown.size());
-            shown.clear();
-        }
+        // The display lines go straight into the view's store, the sender's part written there
+        // before each line, with nothing put together on the way.
+        prefix.clear();
+        AppendDisplayPrefix(record.ip, prefix);
+        AddLines(textArea, prefix, record.text, record.ends.data(), record.ends.size());
+        shownSinceRelease +=
+            static_cast<int64_t>(record.text.size() + record.ends.size() * (prefix.size() + 1));
     }
-    if (!shown.empty()) AddText(textArea, std::string_view(shown));
-    shownSinceRelease += static_cast<int64_t>(shown.size());
-    shown.clear();
     return chars >= kBehindChars ? Drained::kBehind : Drained::kSome;
 }
 

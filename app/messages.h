@@ -22,9 +22,9 @@ constexpr int64_t kDrainChars = 2'097'152;
 // Returns ip, read unsigned, as four decimal numbers joined by ".": 0 gives 0.0.0.0.
 Text DottedIp(int32_t ip);
 
-// Appends to out, for each of record's lines in order, "[From ", the dotted sender, "]", a tab,
-// the line and a line feed, one byte a character.
-void AppendDisplayLines(const Incoming& record, std::string& out);
+// Appends to out what the view shows before each line from ip: "[From ", the dotted sender, "]"
+// and a tab, one byte a character. A line is shown as this, the line and a line feed.
+void AppendDisplayPrefix(int32_t ip, std::string& out);
 
 // What one drain found.
 enum class Drained {

@@ -72,6 +72,41 @@ void TextStore::AppendText(std::basic_string_view<Char> text) {
     CopyIn(text);
 }
 
+void TextStore::CopyBytes(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const size_t slot = Slot(end_);
+        const size_t chunk = std::min(size_ - slot, bytes.size());
+        std::memcpy(ring_.get() + slot, bytes.data(), chunk);
+        end_ += static_cast<int64_t>(chunk);
+        bytes.remove_prefix(chunk);
+    }
+}
+
+void TextStore::AppendLines(std::string_view prefix, std::string_view text, const uint32_t* ends,
+                            size_t count) {
+    const int64_t added = static_cast<int64_t>(text.size() + count * (prefix.size() + 1));
+    if (Length() + added > Capacity() && added >= Capacity() / 8 * 7) {
+        // Only the newest of these lines stay: put together, they take the general path.
+        std::string whole;
+        whole.reserve(static_cast<size_t>(added));
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t begin = i == 0 ? 0 : ends[i - 1];
+            whole.append(prefix).append(text.substr(begin, ends[i] - begin)).push_back('\n');
+        }
+        AppendText(std::string_view(whole));
+        return;
+    }
+    if (Length() + added > Capacity()) TrimTo(Length() + added - Capacity() / 8 * 7);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        CopyBytes(prefix);
+        CopyBytes(text.substr(begin, ends[i] - begin));
+        ring_[Slot(end_)] = '\n';
+        ++end_;
+        lineStarts_.push_back(end_);
+    }
+}
+
 void TextStore::Append(std::string_view latin1) { AppendText(latin1); }
 
 void TextStore::Append(std::u16string_view text) { AppendText(text); }

@@ -33,6 +33,11 @@ class TextStore {
     void Append(std::string_view latin1);
     // The same for 16-bit text: each character above U+00FF is held as kUnheld.
     void Append(std::u16string_view text);
+    // Appends count lines, each as prefix, its characters and a line break: line i is text from
+    // ends[i - 1] (0 for the first) to ends[i]. Neither prefix nor the lines may hold a line
+    // break. The same as appending that text whole, without its being put together first.
+    void AppendLines(std::string_view prefix, std::string_view text, const uint32_t* ends,
+                     size_t count);
 
     // Empties the store; positions start again from 0.
     void Clear();
@@ -87,6 +92,8 @@ class TextStore {
     void AppendText(std::basic_string_view<Char> text);
     template <typename Char>
     void CopyIn(std::basic_string_view<Char> text);
+    // Copies bytes that hold no line break in at the end.
+    void CopyBytes(std::string_view bytes);
     // Appends the bytes from from to to (both held) to out.
     void AppendBytes(int64_t from, int64_t to, std::string& out) const;
     void TrimTo(int64_t keep);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace view {
 
@@ -65,6 +66,68 @@ TEST(TextStoreTest, PassingTheCapacityTrimsTheOldestWholeLines) {
         EXPECT_EQ(store.LinesTrimmed(), c.linesTrimmed);
         EXPECT_EQ(store.Text(store.LineStart(0), store.LineEnd(0)),
                   c.kept.substr(0, c.kept.find(u'\n')));
+    }
+}
+
+// Everything a reader of the store can tell of it.
+struct Seen {
+    int64_t head, end, lines, trimmed;
+    std::u16string text;
+    std::vector<int64_t> starts;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen SeenIn(const TextStore& store) {
+    Seen seen{store.Head(),
+              store.End(),
+              store.LineCount(),
+              store.LinesTrimmed(),
+              store.Text(store.Head(), store.End()),
+              {}};
+    for (int64_t line = 0; line < store.LineCount(); ++line) {
+        seen.starts.push_back(store.LineStart(line));
+    }
+    return seen;
+}
+
+TEST(TextStoreTest, LinesAppendedWithTheirPrefixAreTheTextAppendedWhole) {
+    struct Case {
+        const char* name;
+        int64_t capacity;
+        std::string before;  // Appended whole first.
+        std::string prefix;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"into room", 64, "old\nlast", "[p]\t", {"a", "bc"}},
+        {"across the ring's end", 16, "0123456789\n", "<", {"xyz", "w"}},
+        {"past the capacity: the oldest lines go",
+         24,
+         "first line\nsecond\n",
+         "[p] ",
+         {"one", "two"}},
+        {"no prefix", 32, "x", "", {"a", "b", "c"}},
+        {"no lines", 32, "x", "[p]", {}},
+        {"the lines alone fill the store", 16, "old\n", "[p] ", {"line one", "line two", "3"}},
+        {"a line longer than the store", 8, "", ">", {"0123456789abcdef"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        std::vector<uint32_t> ends;
+        std::string whole;
+        for (const std::string& line : c.lines) {
+            text += line;
+            ends.push_back(static_cast<uint32_t>(text.size()));
+            whole += c.prefix + line + '\n';
+        }
+        TextStore byLines(c.capacity);
+        TextStore byText(c.capacity);
+        for (TextStore* store : {&byLines, &byText}) store->Append(std::string_view(c.before));
+        byLines.AppendLines(c.prefix, text, ends.data(), ends.size());
+        byText.Append(std::string_view(whole));
+        EXPECT_EQ(SeenIn(byLines), SeenIn(byText));
+        EXPECT_LE(byLines.Length(), c.capacity);
     }
 }
 

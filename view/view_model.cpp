@@ -306,6 +306,14 @@ void Append(ViewModel& model, std::string_view latin1) { AppendText(model, latin
 
 void Append(ViewModel& model, std::u16string_view text) { AppendText(model, text); }
 
+void AppendLines(ViewModel& model, std::string_view prefix, std::string_view text,
+                 const uint32_t* ends, size_t count) {
+    const int64_t position = model.store.End();
+    model.store.AppendLines(prefix, text, ends, count);
+    if (model.insertedFrom < 0) model.insertedFrom = position;
+    model.appended = true;
+}
+
 bool FlushAppends(ViewModel& model) {
     if (!model.appended) return false;
     model.appended = false;

@@ -231,6 +231,9 @@ constexpr double kViewMargin = 4;
 void Append(ViewModel& model, std::string_view latin1);
 // The same for 16-bit text: each character above U+00FF is held as kUnheld.
 void Append(ViewModel& model, std::u16string_view text);
+// Appends count lines, each as prefix, its characters and a line break (TextStore::AppendLines).
+void AppendLines(ViewModel& model, std::string_view prefix, std::string_view text,
+                 const uint32_t* ends, size_t count);
 // After appends: caret at the end with nothing selected, rows and scroll bar caught up, the
 // view still at the end or where the user scrolled to. Returns whether anything was appended.
 bool FlushAppends(ViewModel& model);

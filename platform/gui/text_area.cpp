@@ -23,6 +23,13 @@ void AddText(Gadget* textArea, std::string_view latin1) {
     if (TextAreaView* view = ViewOfTextArea(textArea)) view::Append(view->HeldModel(), latin1);
 }
 
+void AddLines(Gadget* textArea, std::string_view prefix, std::string_view text,
+              const uint32_t* ends, size_t count) {
+    if (TextAreaView* view = ViewOfTextArea(textArea)) {
+        view::AppendLines(view->HeldModel(), prefix, text, ends, count);
+    }
+}
+
 void AddText(Gadget* textArea, std::u16string_view text) {
     if (TextAreaView* view = ViewOfTextArea(textArea)) view::Append(view->HeldModel(), text);
 }

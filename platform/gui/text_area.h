@@ -32,6 +32,11 @@ constexpr char16_t kTextAreaDescription[] = u"Ctrl+Tab moves to the buttons.";
 void AddText(Gadget* textArea, std::string_view latin1);
 // The same for 16-bit text; a character above U+00FF, which the area cannot hold, shows as '?'.
 void AddText(Gadget* textArea, std::u16string_view text);
+// Appends count lines, each as prefix, its characters and a line feed: line i is text from
+// ends[i - 1] (0 for the first) to ends[i]. Neither prefix nor the lines may hold a line feed.
+// The same as AddText of that text, without its being put together first.
+void AddLines(Gadget* textArea, std::string_view prefix, std::string_view text,
+              const uint32_t* ends, size_t count);
 
 // Replaces length characters from position by text and puts the caret after it. Units 1
 // counts characters, the only unit there is; any other does nothing. A negative length means
