@@ -1,10 +1,10 @@
 // The display limit: how fast the main thread alone can put lines into the text area, with no
 // network. The queue is filled directly with drains' worth of the same 39-character messages,
 // in records of one look's worth each (not timed); each drain is then timed through ShowIncoming
-// (display lines and AddText), the flush of the gathered appends into the widget, and one pass of
-// the window system, which paints. 2,000,000 lines from an empty area, so most of them meet the cap
-// as in the end-to-end runs. The resident size at the end is the program's with the area full at
-// its cap.
+// (the display lines into the view's store), the flush of the gathered appends into the widget, and
+// one pass of the window system, which paints. 2,000,000 lines from an empty area, so most of them
+// meet the cap as in the end-to-end runs. The resident size at the end is the program's with the
+// area full at its cap.
 #include <QCoreApplication>
 #include <string>
 #include <vector>
@@ -24,7 +24,8 @@ namespace {
 
 constexpr int32_t kLoopbackIp = 0x7F000001;
 
-// What a reader takes in one look at a busy connection, which makes one queued record.
+// What a reader takes in one look at a connection before its window grows, which makes one
+// queued record; a busy connection's looks grow to 64 KiB, which costs the drain less a line.
 constexpr size_t kLookBytes = 8 * 1024;
 
 // Queues count messages of sender 0 from line first on, in records as readers would. The
