@@ -47,7 +47,7 @@ void TextStore::AppendText(std::basic_string_view<Char> text) {
     const int64_t capacity = Capacity();
     const int64_t added = static_cast<int64_t>(text.size());
     if (Length() + added > capacity) {
-        const int64_t trimmed = capacity / 8 * 7;
+        const int64_t trimmed = KeptByTrim();
         if (added < trimmed) {
             TrimTo(Length() + added - trimmed);
         } else {
@@ -85,7 +85,7 @@ void TextStore::CopyBytes(std::string_view bytes) {
 void TextStore::AppendLines(std::string_view prefix, std::string_view text, const uint32_t* ends,
                             size_t count) {
     const int64_t added = static_cast<int64_t>(text.size() + count * (prefix.size() + 1));
-    if (Length() + added > Capacity() && added >= Capacity() / 8 * 7) {
+    if (Length() + added > Capacity() && added >= KeptByTrim()) {
         // Only the newest of these lines stay: put together, they take the general path.
         std::string whole;
         whole.reserve(static_cast<size_t>(added));
@@ -96,7 +96,7 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
         AppendText(std::string_view(whole));
         return;
     }
-    if (Length() + added > Capacity()) TrimTo(Length() + added - Capacity() / 8 * 7);
+    if (Length() + added > Capacity()) TrimTo(Length() + added - KeptByTrim());
     for (size_t i = 0; i < count; ++i) {
         const uint32_t begin = i == 0 ? 0 : ends[i - 1];
         CopyBytes(prefix);

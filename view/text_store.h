@@ -97,6 +97,8 @@ class TextStore {
     // Appends the bytes from from to to (both held) to out.
     void AppendBytes(int64_t from, int64_t to, std::string& out) const;
     void TrimTo(int64_t keep);
+    // What a trim leaves at most: 7/8 of the capacity, so that the next trim is far off.
+    int64_t KeptByTrim() const { return capacity_ / 8 * 7; }
 
     int64_t capacity_;
     // A power of two in size, at least the capacity, so that a position finds its slot with a
