@@ -61,10 +61,13 @@ Drained ShowIncoming() {
         shownSinceRelease +=
             static_cast<int64_t>(record.text.size() + record.ends.size() * (prefix.size() + 1));
     }
+    // Their room goes to the next records that the connection threads make.
+    ReturnIncoming(taken);
     return chars >= kBehindChars ? Drained::kBehind : Drained::kSome;
 }
 
 void ReleaseShownMemory() {
+    FreeSpareIncoming();
     if (shownSinceRelease < kReleaseAfterChars) return;
     shownSinceRelease = 0;
     ReleaseFreeMemory();

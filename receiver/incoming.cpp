@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <utility>
 
 #include "receiver/quit_flag.h"
@@ -15,6 +16,9 @@ IncomingList incomingList GUARDED_BY(incomingMutex);
 // Sum of IncomingCost over the records in incomingList, and how many lines they hold.
 int64_t incomingCost GUARDED_BY(incomingMutex) = 0;
 size_t incomingLines GUARDED_BY(incomingMutex) = 0;
+
+// Shown records given back, emptied, whose room the next records added take over.
+IncomingList spareList GUARDED_BY(incomingMutex);
 
 // Whether the last drain left the queue empty, so that the next producer calls the resume wake.
 bool drainedEmpty GUARDED_BY(incomingMutex) = true;
@@ -102,13 +106,24 @@ void AddIncoming(Incoming& record) {
     const size_t lines = record.ends.size();
     const int64_t cost = IncomingCost(record.text.size(), lines);
 
-    // The record goes into a list of its own here, so that under the lock it is only linked in.
+    if (lines == 0) {
+        record.text.clear();
+        record.ends.clear();
+        return;
+    }
+
+    // The record goes into a list of its own here, so that under the lock it is only linked in:
+    // a shown one given back if there is one, whose emptied text and ends go to the producer in
+    // exchange, with their room, for its next look.
     IncomingList joining;
-    if (lines > 0)
-        joining.push_back(Incoming{record.ip, std::move(record.text), std::move(record.ends)});
-    record.text.clear();
-    record.ends.clear();
-    if (lines == 0) return;
+    LockMutex(incomingMutex);
+    if (!spareList.empty()) joining.splice(joining.end(), spareList, spareList.begin());
+    UnlockMutex(incomingMutex);
+    if (joining.empty()) joining.emplace_back();
+    Incoming& joined = joining.front();
+    joined.ip = record.ip;
+    joined.text.swap(record.text);
+    joined.ends.swap(record.ends);
 
     IncomingWake wake = nullptr;
     LockMutex(incomingMutex);
@@ -149,9 +164,41 @@ size_t TakeIncoming(int64_t maxChars, IncomingList& taken) {
     return lines;
 }
 
+void ReturnIncoming(IncomingList& shown) {
+    // Only records of a look's usual size are kept, so that what the spares hold stays small.
+    IncomingList kept;
+    for (auto record = shown.begin(); record != shown.end() && kept.size() < kSpareRecords;) {
+        const auto next = std::next(record);
+        if (record->text.capacity() <= kSpareBytes &&
+            record->ends.capacity() <= kSpareBytes / sizeof(uint32_t)) {
+            record->text.clear();
+            record->ends.clear();
+            kept.splice(kept.end(), shown, record);
+        }
+        record = next;
+    }
+    LockMutex(incomingMutex);
+    const size_t room = kSpareRecords - std::min(kSpareRecords, spareList.size());
+    auto keptEnd = kept.begin();
+    std::advance(keptEnd, std::min(kept.size(), room));
+    spareList.splice(spareList.end(), kept, kept.begin(), keptEnd);
+    UnlockMutex(incomingMutex);
+    // What is not kept is freed outside the lock: the rest of shown here, the rest of kept on
+    // return.
+    shown.clear();
+}
+
+void FreeSpareIncoming() {
+    IncomingList spares;
+    LockMutex(incomingMutex);
+    spares.swap(spareList);
+    UnlockMutex(incomingMutex);
+}
+
 IncomingLoad IncomingLoadNow() {
     LockMutex(incomingMutex);
-    const IncomingLoad load{incomingList.size(), incomingLines, incomingCost, roomWaiters.size()};
+    const IncomingLoad load{incomingList.size(), incomingLines, incomingCost, roomWaiters.size(),
+                            spareList.size()};
     UnlockMutex(incomingMutex);
     return load;
 }

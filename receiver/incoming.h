@@ -58,6 +58,11 @@ constexpr int64_t IncomingCost(size_t characters, size_t lines) {
     return static_cast<int64_t>(characters) + static_cast<int64_t>(lines) * kIncomingRecordCost;
 }
 
+// Shown records that the queue keeps for the producers' next records (ReturnIncoming): at most
+// this many, each with at most kSpareBytes of room for its text and as much for its ends.
+constexpr size_t kSpareRecords = 16;
+constexpr size_t kSpareBytes = 128 * 1024;
+
 // How long the first waiting producer sleeps before it looks at the quit flag again.
 constexpr int32_t kRoomWaitMs = 50;
 
@@ -71,7 +76,8 @@ void CreateIncoming();
 // Appends record's non-empty lines, in their order, to the tail of the queue as one record,
 // waiting for room first when the queue is full (see above): the lines wait as one line of their
 // summed cost would, and are dropped together when the quit flag is set while they wait. Takes
-// record's text and ends, leaving them empty. Any thread but the main thread; never fails.
+// record's text and ends, leaving them empty, with the room of a shown record's when one was
+// given back. Any thread but the main thread; never fails.
 void AddIncoming(Incoming& record) EXCLUDES(incomingMutex);
 
 // The wake-ups that producers call, outside the lock, so that the main thread comes for what
@@ -97,11 +103,21 @@ void SetIncomingWakes(IncomingWakes wakes) EXCLUDES(incomingMutex);
 // tests; one drain at a time.
 size_t TakeIncoming(int64_t maxChars, IncomingList& taken) EXCLUDES(incomingMutex);
 
+// Gives records back once they are shown. The queue keeps up to kSpareRecords of them, emptied
+// but with their room, and hands that room to the next records that producers add, so that a
+// flood's records take no memory of their own and free none once it runs; the rest are freed
+// here, outside the lock. Main thread, after showing what TakeIncoming took.
+void ReturnIncoming(IncomingList& shown) EXCLUDES(incomingMutex);
+
+// Frees the records kept for reuse: for a quiet moment, when nothing arrives.
+void FreeSpareIncoming() EXCLUDES(incomingMutex);
+
 // What the queue holds at one moment, read under incomingMutex: for tests and figures.
 struct IncomingLoad {
     size_t records = 0;  // Records queued.
     size_t lines = 0;    // Lines in them.
     int64_t cost = 0;    // Their summed IncomingCost.
     size_t waiters = 0;  // Producers waiting for room.
+    size_t spares = 0;   // Shown records kept for reuse.
 };
 IncomingLoad IncomingLoadNow() EXCLUDES(incomingMutex);

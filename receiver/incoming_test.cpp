@@ -360,6 +360,56 @@ TEST(Incoming, ARecordGoesInWholeInItsOrderWithoutItsEmptyLines) {
     }
 }
 
+TEST(Incoming, AShownRecordGivesItsRoomToTheNextRecordAndNotItsLines) {
+    ResetReceiver();
+    QueueLines(1, {std::string(1000, 'a'), "b"});
+    IncomingList shown;
+    TakeIncoming(INT64_MAX, shown);
+    ReturnIncoming(shown);
+    EXPECT_EQ(IncomingLoadNow().spares, 1u);
+
+    Incoming record = IncomingOf(2, {"c", "d"});
+    AddIncoming(record);
+    EXPECT_EQ(IncomingLoadNow().spares, 0u);
+    EXPECT_TRUE(record.text.empty());
+    EXPECT_TRUE(record.ends.empty());
+    EXPECT_GE(record.text.capacity(), 1001u) << "the producer's next look gets the shown room";
+    const std::vector<TakenLine> taken = DrainIncoming();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].ip, 2);
+    EXPECT_EQ(taken[0].message, "c");
+    EXPECT_EQ(taken[1].message, "d");
+}
+
+TEST(Incoming, OnlyAFewShownRecordsOfALooksSizeAreKeptAndAQuietMomentFreesThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> records;
+        size_t kept;
+    };
+    const std::vector<std::string> small{"x", "y"};
+    const Case cases[] = {
+        {"a few", {small, small, small}, 3},
+        {"many: up to the limit", std::vector(kSpareRecords + 5, small), kSpareRecords},
+        {"text larger than a spare's room", {{std::string(kSpareBytes + 1, 'x')}, small}, 1},
+        {"more ends than a spare's room",
+         {std::vector<std::string>(kSpareBytes / sizeof(uint32_t) + 1, "x"), small},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetReceiver();
+        for (const auto& lines : c.records) QueueLines(3, lines);
+        IncomingList shown;
+        TakeIncoming(INT64_MAX, shown);
+        ReturnIncoming(shown);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(IncomingLoadNow().spares, c.kept);
+        FreeSpareIncoming();
+        EXPECT_EQ(IncomingLoadNow().spares, 0u);
+    }
+}
+
 std::atomic<int> wakes{0};
 void CountWake() { ++wakes; }
 

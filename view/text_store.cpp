@@ -14,7 +14,7 @@ char Narrow(char16_t c) { return c < 256 ? static_cast<char>(c) : kUnheld; }
 }  // namespace
 
 TextStore::TextStore(int64_t capacity)
-    : capacity_(std::max<int64_t>(capacity, 1)),
+    : capacity_(std::clamp<int64_t>(capacity, 1, kMaxCapacity)),
       size_(std::bit_ceil(static_cast<size_t>(capacity_))),
       mask_(size_ - 1),
       ring_(std::make_unique_for_overwrite<char[]>(size_)) {}
@@ -35,7 +35,7 @@ void TextStore::CopyIn(std::basic_string_view<Char> text) {
         for (const char* at = to;
              (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(last - at))));
              ++at) {
-            lineStarts_.push_back(end_ + (at - to) + 1);
+            lineStarts_.push_back(Low(end_ + (at - to) + 1));
         }
         end_ += static_cast<int64_t>(chunk);
         text.remove_prefix(chunk);
@@ -65,7 +65,7 @@ void TextStore::AppendText(std::basic_string_view<Char> text) {
                 static_cast<int64_t>(std::count(skipped.begin(), skipped.end(), Char('\n')));
             end_ += static_cast<int64_t>(skip);
             head_ = end_;
-            lineStarts_.assign(1, end_);
+            lineStarts_.assign(1, Low(end_));
             text.remove_prefix(skip);
         }
     }
@@ -103,7 +103,7 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
         CopyBytes(text.substr(begin, ends[i] - begin));
         ring_[Slot(end_)] = '\n';
         ++end_;
-        lineStarts_.push_back(end_);
+        lineStarts_.push_back(Low(end_));
     }
 }
 
@@ -154,7 +154,9 @@ std::u16string TextStore::Text(int64_t from, int64_t to) const {
 }
 
 int64_t TextStore::LineOf(int64_t position) const {
-    const auto after = std::upper_bound(lineStarts_.begin() + 1, lineStarts_.end(), position);
+    const auto after =
+        std::upper_bound(lineStarts_.begin() + 1, lineStarts_.end(), position,
+                         [this](int64_t value, uint32_t start) { return value < Unwrap(start); });
     return static_cast<int64_t>(after - lineStarts_.begin()) - 1;
 }
 
@@ -171,12 +173,14 @@ void TextStore::TrimTo(int64_t removed) {
     const int64_t head = head_ + removed;
     // The first whole line at or after the new head; failing that, the last line loses its
     // oldest characters.
-    auto kept = std::lower_bound(lineStarts_.begin() + 1, lineStarts_.end(), head);
+    auto kept =
+        std::lower_bound(lineStarts_.begin() + 1, lineStarts_.end(), head,
+                         [this](uint32_t start, int64_t value) { return Unwrap(start) < value; });
     if (kept == lineStarts_.end()) {
         --kept;
         head_ = head;
     } else {
-        head_ = *kept;
+        head_ = Unwrap(*kept);
     }
     const auto gone = kept - lineStarts_.begin();
     linesTrimmed_ += gone;

@@ -24,8 +24,12 @@ namespace view {
 // What a character above U+00FF is held as.
 constexpr char kUnheld = '?';
 
+// The most characters a store holds: its line starts are kept as 32-bit offsets.
+constexpr int64_t kMaxCapacity = int64_t{1} << 31;
+
 class TextStore {
   public:
+    // The capacity is at most kMaxCapacity characters.
     explicit TextStore(int64_t capacity);
 
     // Appends text at the end, one byte a character, trimming the oldest text first when it
@@ -63,10 +67,13 @@ class TextStore {
 
     // Lines, numbered from 0 for the oldest held; there is always at least one.
     int64_t LineCount() const { return static_cast<int64_t>(lineStarts_.size()); }
-    int64_t LineStart(int64_t line) const { return line == 0 ? head_ : lineStarts_[line]; }
+    int64_t LineStart(int64_t line) const {
+        return line == 0 ? head_ : Unwrap(lineStarts_[static_cast<size_t>(line)]);
+    }
     // The end of a line: the position of its line break, or End() for the last line.
     int64_t LineEnd(int64_t line) const {
-        return line + 1 < LineCount() ? lineStarts_[line + 1] - 1 : end_;
+        return line + 1 < LineCount() ? Unwrap(lineStarts_[static_cast<size_t>(line + 1)]) - 1
+                                      : end_;
     }
     // Calls f(start, end) for each line from line on, oldest first, as LineStart and LineEnd
     // give them: one pass for many lines.
@@ -75,8 +82,9 @@ class TextStore {
         if (line >= LineCount()) return;
         int64_t start = LineStart(line);
         for (auto next = lineStarts_.begin() + line + 1; next != lineStarts_.end(); ++next) {
-            f(start, *next - 1);
-            start = *next;
+            const int64_t nextStart = Unwrap(*next);
+            f(start, nextStart - 1);
+            start = nextStart;
         }
         f(start, end_);
     }
@@ -88,6 +96,12 @@ class TextStore {
 
   private:
     size_t Slot(int64_t position) const { return static_cast<size_t>(position) & mask_; }
+    // A line start from the low 32 bits of its position, which lies at most the capacity before
+    // the end.
+    int64_t Unwrap(uint32_t low) const {
+        return end_ - static_cast<uint32_t>(static_cast<uint32_t>(end_) - low);
+    }
+    static uint32_t Low(int64_t position) { return static_cast<uint32_t>(position); }
     template <typename Char>
     void AppendText(std::basic_string_view<Char> text);
     template <typename Char>
@@ -106,9 +120,10 @@ class TextStore {
     size_t size_;
     size_t mask_;
     std::unique_ptr<char[]> ring_;
-    // Start of every line; the first entry may lie before head_ when the oldest line was cut
-    // inside, which is why LineStart(0) is head_.
-    std::deque<int64_t> lineStarts_{0};
+    // Start of every line, as the low 32 bits of its position (Unwrap gives it back), which
+    // halves what a line costs here. The first entry is never read: it may lie before head_,
+    // by any distance, when the oldest line was cut inside, which is why LineStart(0) is head_.
+    std::deque<uint32_t> lineStarts_{0};
     int64_t head_ = 0;
     int64_t end_ = 0;
     int64_t linesTrimmed_ = 0;

@@ -142,6 +142,35 @@ TEST(TextStoreTest, PositionsNameTheSameCharactersAfterATrim) {
     EXPECT_EQ(store.LineStart(store.LineOf(position)), position);
 }
 
+TEST(TextStoreTest, LinesKeepTheirStartsOnceMoreThanFourGigabytesHavePassed) {
+    // Line starts are held in 32 bits: the positions past 2^32 must come back whole.
+    constexpr int64_t kLine = int64_t{1} << 20;
+    constexpr int64_t kLines = 4104;  // Past 2^32 characters by 8 lines.
+    TextStore store(4 * kLine);
+    std::string line(static_cast<size_t>(kLine), 'x');
+    line.back() = '\n';
+    for (int64_t i = 0; i < kLines; ++i) {
+        line.front() = static_cast<char>('A' + i % 26);
+        store.Append(line);
+    }
+    ASSERT_GT(store.End(), int64_t{1} << 32);
+    ASSERT_EQ(store.End(), kLines * kLine);
+    // Held: the newest whole lines, then the empty line after the last break.
+    const int64_t held = store.LineCount() - 1;
+    ASSERT_GE(held, 3);
+    EXPECT_EQ(store.LinesTrimmed(), kLines - held);
+    for (int64_t line = 0; line <= held; ++line) {
+        SCOPED_TRACE(line);
+        const int64_t start = (kLines - held + line) * kLine;
+        EXPECT_EQ(store.LineStart(line), start);
+        EXPECT_EQ(store.LineOf(start), line);
+        if (line < held) {
+            EXPECT_EQ(store.LineEnd(line), start + kLine - 1);
+            EXPECT_EQ(store.At(start), static_cast<char16_t>(u'A' + (kLines - held + line) % 26));
+        }
+    }
+}
+
 TEST(TextStoreTest, AStreamOfPiecesLongerThanTheCapacityKeepsItsNewestCharacters) {
     TextStore store(64);
     std::u16string all;

@@ -16,6 +16,7 @@ void ResetReceiver() {
     if (incomingMutex == nullptr) CreateIncoming();
     quitting.store(0);
     DrainIncoming();
+    FreeSpareIncoming();
 }
 
 Incoming IncomingOf(int32_t ip, const std::vector<std::string>& lines) {
@@ -42,6 +43,8 @@ std::vector<TakenLine> DrainIncoming() {
             drained.push_back(TakenLine{record.ip, std::string(IncomingLine(record, i))});
         }
     }
+    // As the main thread does: the next records reuse these.
+    ReturnIncoming(taken);
     return drained;
 }
 

@@ -30,7 +30,7 @@ Incoming IncomingOf(int32_t ip, const std::vector<std::string>& lines);
 void QueueLines(int32_t ip, const std::vector<std::string>& lines);
 
 // Removes every queued record through the drain, TakeIncoming, and returns their lines oldest
-// first.
+// first; the records go back to the queue for reuse (ReturnIncoming), as the main thread's do.
 std::vector<TakenLine> DrainIncoming();
 
 // Drains until at least count lines have come or timeoutMs have passed; returns them all.
