@@ -26,32 +26,62 @@ bool drainedEmpty GUARDED_BY(incomingMutex) = true;
 bool hurried GUARDED_BY(incomingMutex) = false;
 IncomingWakes incomingWakes GUARDED_BY(incomingMutex);
 
-// The producers waiting for room, first come first, each by the condition it sleeps on.
-std::deque<Condition*> roomWaiters GUARDED_BY(incomingMutex);
+// A producer waiting in line for room, with its record ready to go in.
+struct RoomWaiter {
+    Condition* wake;        // What it sleeps on.
+    IncomingList* record;   // Its record, in a list of its own.
+    int64_t cost;           // The record's IncomingCost.
+    size_t lines;           // The record's lines.
+    bool admitted = false;  // Set once its record is in the queue.
+};
+
+// The producers waiting for room, first come first.
+std::deque<RoomWaiter*> roomWaiters GUARDED_BY(incomingMutex);
 
 // Whether records of this cost may join the queue now. The caller holds incomingMutex.
 bool Fits(int64_t cost) REQUIRES(incomingMutex) {
     return incomingCost == 0 || incomingCost + cost <= kIncomingBudget;
 }
 
-// Wakes the first waiting producer, if any. The caller holds incomingMutex.
-void WakeFirstWaiter() REQUIRES(incomingMutex) {
-    if (!roomWaiters.empty()) SignalCondition(roomWaiters.front());
+// Links a record in at the tail of the queue. The caller holds incomingMutex.
+void Link(IncomingList& record, int64_t cost, size_t lines) REQUIRES(incomingMutex) {
+    incomingCost += cost;
+    incomingLines += lines;
+    incomingList.splice(incomingList.end(), record);
 }
 
-// Waits in line until records of this cost fit. The caller holds incomingMutex, and holds it
-// again on return. Returns false when the quit flag was found set instead.
-bool WaitForRoom(int64_t cost) REQUIRES(incomingMutex) {
-    if (roomWaiters.empty() && Fits(cost)) return true;
-    Condition* const wake = CreateCondition();
-    roomWaiters.push_back(wake);
-    bool admitted = false;
+// Lets in the producers at the head of the line whose records fit, in their order: links each
+// one's record in for it and wakes it, so that none of them waits for the one before it to be
+// scheduled. Then wakes the first one left waiting, if any, to look at the room itself (and
+// hurry the main thread, or read the quit flag). Returns whether a record went in. The caller
+// holds incomingMutex.
+bool AdmitWaiters() REQUIRES(incomingMutex) {
+    bool linked = false;
+    while (!roomWaiters.empty() && Fits(roomWaiters.front()->cost)) {
+        RoomWaiter* const waiter = roomWaiters.front();
+        roomWaiters.pop_front();
+        Link(*waiter->record, waiter->cost, waiter->lines);
+        waiter->admitted = true;
+        SignalCondition(waiter->wake);
+        linked = true;
+    }
+    if (!roomWaiters.empty()) SignalCondition(roomWaiters.front()->wake);
+    return linked;
+}
+
+// Waits in line until the record is let in, or the quit flag is found set. The caller holds
+// incomingMutex, and holds it again on return. Returns whether the record went in; if not, it
+// is still in record.
+bool WaitInLine(IncomingList& record, int64_t cost, size_t lines) REQUIRES(incomingMutex) {
+    RoomWaiter waiter{CreateCondition(), &record, cost, lines};
+    roomWaiters.push_back(&waiter);
     for (;;) {
-        // Only the first in line is ever woken, by a drain, by its own time-out, or by the one
-        // before it as that one leaves; the others sleep until their turn comes.
-        const bool first = roomWaiters.front() == wake;
+        // Only the first in line wakes by itself, by its time-out; the others sleep until a
+        // drain lets them in or they come first.
+        if (waiter.admitted) break;
+        const bool first = roomWaiters.front() == &waiter;
         if (first && Fits(cost)) {
-            admitted = true;
+            AdmitWaiters();
             break;
         }
         if (first && !hurried && incomingWakes.hurry != nullptr) {
@@ -64,21 +94,23 @@ bool WaitForRoom(int64_t cost) REQUIRES(incomingMutex) {
             LockMutex(incomingMutex);
             continue;
         }
-        WaitCondition(wake, incomingMutex, first ? kRoomWaitMs : -1);
-        if (roomWaiters.front() != wake || Fits(cost)) continue;
-        // Read the flag outside our lock, since no thread holds two mutexes. Nobody but this
-        // waiter takes it off the head of the line meanwhile.
+        WaitCondition(waiter.wake, incomingMutex, first ? kRoomWaitMs : -1);
+        if (waiter.admitted || roomWaiters.front() != &waiter || Fits(cost)) continue;
+        // Read the flag outside our lock, since no thread holds two mutexes. A drain may let
+        // this record in meanwhile, which the loop then finds.
         UnlockMutex(incomingMutex);
         const bool quit = QuitFlag(0) != 0;
         LockMutex(incomingMutex);
-        if (quit) break;
+        if (quit && !waiter.admitted) {
+            // Still first in line, since only this waiter leaves it other than by going in. The
+            // news goes on to the next one, which looks at the flag in its turn.
+            roomWaiters.pop_front();
+            if (!roomWaiters.empty()) SignalCondition(roomWaiters.front()->wake);
+            break;
+        }
     }
-    roomWaiters.pop_front();
-    // Whether there is room for the next one too, or the flag is set, it is the next one's turn
-    // to look.
-    WakeFirstWaiter();
-    FreeCondition(wake);
-    return admitted;
+    FreeCondition(waiter.wake);
+    return waiter.admitted;
 }
 
 // Records have just joined the queue. Returns the wake that the caller is to call once it has
@@ -127,12 +159,14 @@ void AddIncoming(Incoming& record) {
 
     IncomingWake wake = nullptr;
     LockMutex(incomingMutex);
-    if (WaitForRoom(cost)) {
-        incomingCost += cost;
-        incomingLines += lines;
-        incomingList.splice(incomingList.end(), joining);
-        wake = Joined();
+    bool linked = false;
+    if (roomWaiters.empty() && Fits(cost)) {
+        Link(joining, cost, lines);
+        linked = true;
+    } else {
+        linked = WaitInLine(joining, cost, lines);
     }
+    if (linked) wake = Joined();
     UnlockMutex(incomingMutex);
     // A record dropped at quit is freed here, with joining, outside the lock.
     if (wake != nullptr) wake();
@@ -157,7 +191,9 @@ size_t TakeIncoming(int64_t maxChars, IncomingList& taken) {
     }
     incomingCost -= cost;
     incomingLines -= lines;
-    if (lines > 0) WakeFirstWaiter();
+    // The room made goes to the producers waiting for it at once. What they bring in is this
+    // thread's to take at its next drain, so no wake is called for it.
+    if (lines > 0) AdmitWaiters();
     drainedEmpty = incomingList.empty();
     hurried = false;
     UnlockMutex(incomingMutex);

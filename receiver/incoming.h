@@ -14,9 +14,11 @@
 //
 // Waiting producers get in first come, first served: a producer that finds others waiting waits
 // behind them even when its own record would fit, so a long line is never passed for ever by
-// short ones. Only the first of them is woken when a drain makes room; once it is in, it wakes
-// the next. Only the first one also wakes every kRoomWaitMs to look at the quit flag, and hands
-// the news on the same way when it leaves.
+// short ones. A waiting producer's record waits with it, ready: whoever makes room (a drain, or
+// the first in line finding that its own record fits) links in, in their order, the records of
+// as many waiting producers as fit, and wakes them, so that a drain lets the line in at once
+// instead of one producer after another as each is scheduled. Only the first one left waiting
+// also wakes every kRoomWaitMs to look at the quit flag, and hands the news on when it leaves.
 //
 // incomingMutex is held only to link records in and out: producers build their record before
 // they take it, and the drain detaches a batch under it and shows the batch after letting go.

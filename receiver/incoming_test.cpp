@@ -295,15 +295,56 @@ TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
     }
     EXPECT_FALSE(appends.back()->done.load());
 
-    // One drain lets them all in, each handing the turn to the next, in the order they came.
-    std::vector<TakenLine> records = CollectIncoming(1 + std::size(lengths), kDeadlineMs);
+    // One drain lets them all in, in the order they came: their records are in the queue when
+    // it returns, before any of their threads has run again.
+    EXPECT_EQ(DrainIncoming().size(), 1u);
+    const IncomingLoad load = IncomingLoadNow();
+    EXPECT_EQ(load.records, std::size(lengths));
+    EXPECT_EQ(load.waiters, 0u);
+    const std::vector<TakenLine> records = DrainIncoming();
     for (auto& append : appends) append->Finish();
-    ASSERT_EQ(records.size(), 1 + std::size(lengths));
+    ASSERT_EQ(records.size(), std::size(lengths));
     for (size_t i = 0; i < std::size(lengths); ++i) {
-        EXPECT_EQ(records[i + 1].ip, static_cast<int32_t>(i) + 2);
-        EXPECT_EQ(records[i + 1].message.size(), lengths[i]);
+        EXPECT_EQ(records[i].ip, static_cast<int32_t>(i) + 2);
+        EXPECT_EQ(records[i].message.size(), lengths[i]);
     }
-    EXPECT_EQ(WaitingProducers(), 0u);
+}
+
+TEST(Incoming, ADrainLetsInTheWaitingRecordsThatFitAndTheRestKeepTheirPlaces) {
+    // A long record that does not fit yet holds up a short one behind it, drain after drain.
+    const size_t almostFull = static_cast<size_t>(kIncomingBudget - kIncomingRecordCost) - 100;
+    const size_t lengths[] = {100, static_cast<size_t>(kIncomingBudget) - 50, 1};
+    ResetReceiver();
+    Append fill{1, {std::string(almostFull, 'q')}};
+    fill.Start();
+    fill.Finish();
+    std::vector<std::unique_ptr<Append>> appends;
+    for (const size_t length : lengths) {
+        auto append = std::make_unique<Append>();
+        append->ip = static_cast<int32_t>(appends.size()) + 2;
+        append->lines = {std::string(length, 'n')};
+        append->Start();
+        const size_t waiting = appends.size() + 1;
+        EXPECT_TRUE(WaitUntil([&] { return WaitingProducers() == waiting; }, kDeadlineMs));
+        appends.push_back(std::move(append));
+    }
+    // Each drain takes what is queued; after it, the records queued and the producers waiting.
+    struct Step {
+        int32_t drainedIp;
+        size_t records;
+        size_t waiters;
+    };
+    const Step steps[] = {{1, 1, 2}, {2, 1, 1}, {3, 1, 0}, {4, 0, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.drainedIp);
+        const std::vector<TakenLine> taken = DrainIncoming();
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].ip, step.drainedIp);
+        const IncomingLoad load = IncomingLoadNow();
+        EXPECT_EQ(load.records, step.records);
+        EXPECT_EQ(load.waiters, step.waiters);
+    }
+    for (auto& append : appends) append->Finish();
 }
 
 TEST(Incoming, EveryProducerWaitingInLineDropsItsLineOnceTheQuitFlagIsSet) {
