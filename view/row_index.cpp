@@ -1,21 +1,36 @@
 #include "view/row_index.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace view {
 
 void RowIndex::Clear(int64_t first) {
     first_ = first;
     rows_.clear();
+    many_.clear();
     firstBlock_ = first / kBlock;
     blocks_.clear();
     total_ = 0;
 }
 
+void RowIndex::Hold(int64_t line, uint8_t& held, int32_t rows) {
+    if (rows < kMany) {
+        if (held == kMany) many_.erase(line);
+        held = static_cast<uint8_t>(rows);
+    } else {
+        held = kMany;
+        many_[line] = rows;
+    }
+}
+
 void RowIndex::Push(int32_t rows) {
     const int64_t line = End();
-    rows_.push_back(rows);
+    if (rows < kMany) {
+        rows_.push_back(static_cast<uint8_t>(rows));
+    } else {
+        rows_.push_back(kMany);
+        many_[line] = rows;
+    }
     // Lines come in order, so a line is in the last block or starts the next.
     if (blocks_.empty() || line % kBlock == 0) blocks_.push_back(0);
     blocks_.back() += rows;
@@ -23,10 +38,10 @@ void RowIndex::Push(int32_t rows) {
 }
 
 void RowIndex::Set(int64_t line, int32_t rows) {
-    int32_t& held = rows_[static_cast<size_t>(line - first_)];
-    blocks_[static_cast<size_t>(BlockOf(line))] += rows - held;
-    total_ += rows - held;
-    held = rows;
+    const int32_t before = RowsOf(line);
+    blocks_[static_cast<size_t>(BlockOf(line))] += rows - before;
+    total_ += rows - before;
+    Hold(line, rows_[static_cast<size_t>(line - first_)], rows);
 }
 
 void RowIndex::TrimBefore(int64_t line) {
@@ -34,16 +49,16 @@ void RowIndex::TrimBefore(int64_t line) {
     if (line <= first_) return;
     // Whole blocks go with their sums; the block that keeps lines loses the rows of the others.
     const int64_t keptBlock = line / kBlock;
-    const auto gone = rows_.begin() + (line - first_);
-    const auto lost = std::accumulate(
-        rows_.begin() + (std::max(first_, keptBlock * kBlock) - first_), gone, int64_t{0});
+    int64_t lost = 0;
+    for (int64_t l = std::max(first_, keptBlock * kBlock); l < line; ++l) lost += RowsOf(l);
     for (; firstBlock_ < keptBlock && !blocks_.empty(); ++firstBlock_) {
         total_ -= blocks_.front();
         blocks_.pop_front();
     }
     if (lost != 0) blocks_.front() -= lost;
     total_ -= lost;
-    rows_.erase(rows_.begin(), gone);
+    std::erase_if(many_, [line](const auto& held) { return held.first < line; });
+    rows_.erase(rows_.begin(), rows_.begin() + (line - first_));
     first_ = line;
 }
 

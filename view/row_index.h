@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <utility>
 
 namespace view {
@@ -27,7 +28,10 @@ class RowIndex {
 
     int64_t First() const { return first_; }
     int64_t End() const { return first_ + static_cast<int64_t>(rows_.size()); }
-    int32_t RowsOf(int64_t line) const { return rows_[static_cast<size_t>(line - first_)]; }
+    int32_t RowsOf(int64_t line) const {
+        const uint8_t rows = rows_[static_cast<size_t>(line - first_)];
+        return rows < kMany ? rows : many_.at(line);
+    }
     int64_t Total() const { return total_; }
     // The rows of the lines held before line.
     int64_t RowsBefore(int64_t line) const;
@@ -37,12 +41,19 @@ class RowIndex {
 
   private:
     static constexpr int64_t kBlock = 1024;
+    // A line's count as held in rows_ when it is this many or more, its count then in many_.
+    static constexpr uint8_t kMany = 255;
     int64_t BlockOf(int64_t line) const { return line / kBlock - firstBlock_; }
+    // Sets held, the entry of line in rows_, to rows, putting a count of kMany or more in many_.
+    void Hold(int64_t line, uint8_t& held, int32_t rows);
 
     int64_t first_ = 0;
-    std::deque<int32_t> rows_;    // by line, from first_
-    int64_t firstBlock_ = 0;      // absolute block number of blocks_[0]
-    std::deque<int64_t> blocks_;  // the rows of the held lines of each block
+    // By line, from first_: a line costs a byte here, however long it is. Nearly every line
+    // takes fewer than kMany rows; the few that take more have their count in many_.
+    std::deque<uint8_t> rows_;
+    std::unordered_map<int64_t, int32_t> many_;  // by line
+    int64_t firstBlock_ = 0;                     // absolute block number of blocks_[0]
+    std::deque<int64_t> blocks_;                 // the rows of the held lines of each block
     int64_t total_ = 0;
 };
 

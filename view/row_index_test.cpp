@@ -42,6 +42,29 @@ TEST(RowIndexTest, FindsEveryRowAcrossBlocksAndAfterCorrectionsAndTrims) {
     EXPECT_EQ(index.LineAtRow(1 << 30), (std::pair<int64_t, int64_t>{2999, 2})) << "past the end";
 }
 
+TEST(RowIndexTest, KeepsCountsOfManyRowsWholeThroughCorrectionsAndTrims) {
+    RowIndex index;
+    index.Clear(0);
+    for (const int32_t rows : {1, 300, 70000, 254, 255, 2}) index.Push(rows);
+    EXPECT_EQ(index.Total(), 70812);
+    EXPECT_EQ(index.RowsOf(2), 70000);
+    EXPECT_EQ(index.RowsOf(3), 254);
+    EXPECT_EQ(index.RowsOf(4), 255);
+    EXPECT_EQ(index.LineAtRow(301 + 69999), (std::pair<int64_t, int64_t>{2, 69999}));
+    EXPECT_EQ(index.LineAtRow(301 + 70000), (std::pair<int64_t, int64_t>{3, 0}));
+
+    index.Set(1, 5);    // many rows to few
+    index.Set(0, 256);  // few to many
+    index.Set(2, 100000);
+    EXPECT_EQ(index.RowsOf(0), 256);
+    EXPECT_EQ(index.RowsOf(1), 5);
+    EXPECT_EQ(index.Total(), 256 + 5 + 100000 + 254 + 255 + 2);
+    index.TrimBefore(2);
+    EXPECT_EQ(index.Total(), 100000 + 254 + 255 + 2);
+    EXPECT_EQ(index.RowsBefore(5), 100000 + 254 + 255);
+    EXPECT_EQ(index.LineAtRow(100000 + 254), (std::pair<int64_t, int64_t>{4, 0}));
+}
+
 TEST(RowIndexTest, TrimsAtAndInsideBlocksAndTakesNewLinesAfterEveryLineWent) {
     struct Case {
         int64_t pushed;
@@ -55,7 +78,8 @@ TEST(RowIndexTest, TrimsAtAndInsideBlocksAndTakesNewLinesAfterEveryLineWent) {
         index.Clear(0);
         std::vector<int32_t> rows;  // by line, from line 0
         for (int64_t line = 0; line < c.pushed; ++line) {
-            rows.push_back(static_cast<int32_t>(1 + line % 4));
+            // Now and then a long line, of more rows than a byte counts.
+            rows.push_back(static_cast<int32_t>(line % 100 == 7 ? 300 + line : 1 + line % 4));
             index.Push(rows.back());
         }
         index.TrimBefore(c.trimmedTo);
