@@ -53,20 +53,16 @@ void Link(IncomingList& record, int64_t cost, size_t lines) REQUIRES(incomingMut
 // Lets in the producers at the head of the line whose records fit, in their order: links each
 // one's record in for it and wakes it, so that none of them waits for the one before it to be
 // scheduled. Then wakes the first one left waiting, if any, to look at the room itself (and
-// hurry the main thread, or read the quit flag). Returns whether a record went in. The caller
-// holds incomingMutex.
-bool AdmitWaiters() REQUIRES(incomingMutex) {
-    bool linked = false;
+// hurry the main thread, or read the quit flag). The caller holds incomingMutex.
+void AdmitWaiters() REQUIRES(incomingMutex) {
     while (!roomWaiters.empty() && Fits(roomWaiters.front()->cost)) {
         RoomWaiter* const waiter = roomWaiters.front();
         roomWaiters.pop_front();
         Link(*waiter->record, waiter->cost, waiter->lines);
         waiter->admitted = true;
         SignalCondition(waiter->wake);
-        linked = true;
     }
     if (!roomWaiters.empty()) SignalCondition(roomWaiters.front()->wake);
-    return linked;
 }
 
 // Waits in line until the record is let in, or the quit flag is found set. The caller holds
