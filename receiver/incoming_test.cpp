@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -274,12 +275,11 @@ TEST(Incoming, AWaitingProducerDropsItsLineOnceTheQuitFlagIsSet) {
 // Returns how many producers wait for room now.
 size_t WaitingProducers() { return IncomingLoadNow().waiters; }
 
-TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
-    // Behind a queue all but full, each producer comes once the one before it waits. A short
-    // line that would fit at once still waits behind a long one that does not.
-    const size_t almostFull = static_cast<size_t>(kIncomingBudget - kIncomingRecordCost) - 100;
-    const size_t lengths[] = {static_cast<size_t>(kIncomingBudget / 2), 1, 50, 1};
+// Fills the queue from sender 1 to 100 characters short of its budget, then starts a producer
+// for each of lengths, sender 2 on, each once the one before it waits in line.
+std::vector<std::unique_ptr<Append>> WaitBehindAlmostFullQueue(std::span<const size_t> lengths) {
     ResetReceiver();
+    const size_t almostFull = static_cast<size_t>(kIncomingBudget - kIncomingRecordCost) - 100;
     Append fill{1, {std::string(almostFull, 'q')}};
     fill.Start();
     fill.Finish();
@@ -293,6 +293,14 @@ TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
         EXPECT_TRUE(WaitUntil([&] { return WaitingProducers() == waiting; }, kDeadlineMs));
         appends.push_back(std::move(append));
     }
+    return appends;
+}
+
+TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
+    // Behind a queue all but full, each producer comes once the one before it waits. A short
+    // line that would fit at once still waits behind a long one that does not.
+    const size_t lengths[] = {static_cast<size_t>(kIncomingBudget / 2), 1, 50, 1};
+    auto appends = WaitBehindAlmostFullQueue(lengths);
     EXPECT_FALSE(appends.back()->done.load());
 
     // One drain lets them all in, in the order they came: their records are in the queue when
@@ -312,22 +320,8 @@ TEST(Incoming, ProducersWaitingForRoomGetInFirstComeFirstServedLongOnesToo) {
 
 TEST(Incoming, ADrainLetsInTheWaitingRecordsThatFitAndTheRestKeepTheirPlaces) {
     // A long record that does not fit yet holds up a short one behind it, drain after drain.
-    const size_t almostFull = static_cast<size_t>(kIncomingBudget - kIncomingRecordCost) - 100;
     const size_t lengths[] = {100, static_cast<size_t>(kIncomingBudget) - 50, 1};
-    ResetReceiver();
-    Append fill{1, {std::string(almostFull, 'q')}};
-    fill.Start();
-    fill.Finish();
-    std::vector<std::unique_ptr<Append>> appends;
-    for (const size_t length : lengths) {
-        auto append = std::make_unique<Append>();
-        append->ip = static_cast<int32_t>(appends.size()) + 2;
-        append->lines = {std::string(length, 'n')};
-        append->Start();
-        const size_t waiting = appends.size() + 1;
-        EXPECT_TRUE(WaitUntil([&] { return WaitingProducers() == waiting; }, kDeadlineMs));
-        appends.push_back(std::move(append));
-    }
+    auto appends = WaitBehindAlmostFullQueue(lengths);
     // Each drain takes what is queued; after it, the records queued and the producers waiting.
     struct Step {
         int32_t drainedIp;
