@@ -11,34 +11,89 @@ namespace {
 
 char Narrow(char16_t c) { return c < 256 ? static_cast<char>(c) : kUnheld; }
 
+// Blocks of 64 KiB: few enough to find, small enough that what is held follows the text.
+constexpr int kBlockBits = 16;
+
 }  // namespace
 
 TextStore::TextStore(int64_t capacity)
     : capacity_(std::clamp<int64_t>(capacity, 1, kMaxCapacity)),
-      size_(std::bit_ceil(static_cast<size_t>(capacity_))),
-      mask_(size_ - 1),
-      ring_(std::make_unique_for_overwrite<char[]>(size_)) {}
+      blockBits_(
+          std::min(kBlockBits, std::countr_zero(std::bit_ceil(static_cast<uint64_t>(capacity_))))),
+      blockMask_(std::bit_ceil(static_cast<size_t>(capacity_ >> blockBits_) + 2) - 1),
+      blocks_(blockMask_ + 1) {}
+
+TextStore::LineShape TextStore::ShapeOf(int64_t line) const {
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), line,
+                         [](int64_t value, const PrefixRun& run) { return value < run.firstLine; });
+    if (after == runs_.begin()) {
+        return {nullptr, 0, runs_.empty() ? heldPrefixChars_ : runs_.front().before};
+    }
+    const PrefixRun& run = *(after - 1);
+    const int64_t length = static_cast<int64_t>(run.length);
+    const int64_t into = line - run.firstLine;
+    if (into >= run.lines) return {nullptr, 0, run.before + run.lines * length};
+    return {run.text.data(), length, run.before + (into + 1) * length};
+}
+
+void TextStore::See(int64_t position) const {
+    const int64_t line = LineOf(position);
+    seen_ = {LineStart(line), LineStop(line), ShapeOf(linesTrimmed_ + line)};
+}
+
+char* TextStore::Room(size_t& count) {
+    const int64_t place = end_ - heldPrefixChars_;
+    std::unique_ptr<char[]>& block = blocks_[static_cast<size_t>(place >> blockBits_) & blockMask_];
+    if (!block) {
+        block = spare_ ? std::move(spare_)
+                       : std::make_unique_for_overwrite<char[]>(static_cast<size_t>(BlockSize()));
+    }
+    const int64_t offset = place & (BlockSize() - 1);
+    count = std::min(count, static_cast<size_t>(BlockSize() - offset));
+    return block.get() + offset;
+}
+
+template <typename F>
+void TextStore::ForEachPiece(int64_t from, int64_t to, F f) const {
+    for (int64_t line = LineOf(from); from < to; ++line) {
+        const int64_t start = LineStart(line);
+        const int64_t stop = std::min(to, LineStop(line));
+        const LineShape shape = ShapeOf(linesTrimmed_ + line);
+        if (from - start < shape.prefixLength) {
+            const int64_t count = std::min(stop, start + shape.prefixLength) - from;
+            f(shape.prefix + (from - start), static_cast<size_t>(count));
+            from += count;
+        }
+        for (int64_t place = from - shape.before; from < stop;) {
+            const int64_t count = std::min(stop - from, BlockSize() - (place & (BlockSize() - 1)));
+            f(ByteAt(place), static_cast<size_t>(count));
+            from += count;
+            place += count;
+        }
+    }
+}
 
 template <typename Char>
 void TextStore::CopyIn(std::basic_string_view<Char> text) {
+    seen_ = {};
     while (!text.empty()) {
-        const size_t slot = Slot(end_);
-        const size_t chunk = std::min(size_ - slot, text.size());
-        char* to = ring_.get() + slot;
+        size_t count = text.size();
+        char* const to = Room(count);
         if constexpr (std::is_same_v<Char, char>) {
-            std::memcpy(to, text.data(), chunk);
+            std::memcpy(to, text.data(), count);
         } else {
-            std::transform(text.begin(), text.begin() + static_cast<ptrdiff_t>(chunk), to, Narrow);
+            std::transform(text.begin(), text.begin() + static_cast<ptrdiff_t>(count), to, Narrow);
         }
         // Line breaks found a run at a time, so that a line costs one look and one start.
-        const char* const last = to + chunk;
+        const char* const last = to + count;
         for (const char* at = to;
              (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(last - at))));
              ++at) {
             lineStarts_.push_back(Low(end_ + (at - to) + 1));
         }
-        end_ += static_cast<int64_t>(chunk);
-        text.remove_prefix(chunk);
+        end_ += static_cast<int64_t>(count);
+        text.remove_prefix(count);
     }
 }
 
@@ -66,6 +121,7 @@ void TextStore::AppendText(std::basic_string_view<Char> text) {
             end_ += static_cast<int64_t>(skip);
             head_ = end_;
             lineStarts_.assign(1, Low(end_));
+            ForgetTrimmed();
             text.remove_prefix(skip);
         }
     }
@@ -74,12 +130,41 @@ void TextStore::AppendText(std::basic_string_view<Char> text) {
 
 void TextStore::CopyBytes(std::string_view bytes) {
     while (!bytes.empty()) {
-        const size_t slot = Slot(end_);
-        const size_t chunk = std::min(size_ - slot, bytes.size());
-        std::memcpy(ring_.get() + slot, bytes.data(), chunk);
-        end_ += static_cast<int64_t>(chunk);
-        bytes.remove_prefix(chunk);
+        size_t count = bytes.size();
+        char* const to = Room(count);
+        std::memcpy(to, bytes.data(), count);
+        end_ += static_cast<int64_t>(count);
+        bytes.remove_prefix(count);
     }
+}
+
+void TextStore::PutLine(std::string_view line) {
+    size_t count = line.size() + 1;
+    char* const to = Room(count);
+    if (count == line.size() + 1) {
+        std::memcpy(to, line.data(), line.size());
+        to[line.size()] = '\n';
+        end_ += static_cast<int64_t>(count);
+    } else {
+        CopyBytes(line);
+        CopyBytes("\n");
+    }
+    lineStarts_.push_back(Low(end_));
+}
+
+void TextStore::HoldPrefix(std::string_view prefix, int64_t lines) {
+    const int64_t line = linesTrimmed_ + LineCount() - 1;
+    if (!runs_.empty()) {
+        PrefixRun& last = runs_.back();
+        if (last.firstLine + last.lines == line &&
+            std::string_view(last.text.data(), last.length) == prefix) {
+            last.lines += lines;
+            return;
+        }
+    }
+    PrefixRun& run =
+        runs_.emplace_back(PrefixRun{line, lines, heldPrefixChars_, prefix.size(), {}});
+    std::copy(prefix.begin(), prefix.end(), run.text.begin());
 }
 
 void TextStore::AppendLines(std::string_view prefix, std::string_view text, const uint32_t* ends,
@@ -97,13 +182,29 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
         return;
     }
     if (Length() + added > Capacity()) TrimTo(Length() + added - KeptByTrim());
-    for (size_t i = 0; i < count; ++i) {
+    seen_ = {};
+    const auto line = [&](size_t i) {
         const uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        return text.substr(begin, ends[i] - begin);
+    };
+    // A held prefix stands at the start of its line: a line already begun takes it in its
+    // bytes, as every line does a prefix too long to hold.
+    size_t inBytes = count;
+    if (!prefix.empty() && prefix.size() <= kMaxHeldPrefix) {
+        inBytes = LineStart(LineCount() - 1) < end_ ? 1 : 0;
+    }
+    size_t i = 0;
+    for (; i < std::min(inBytes, count); ++i) {
         CopyBytes(prefix);
-        CopyBytes(text.substr(begin, ends[i] - begin));
-        ring_[Slot(end_)] = '\n';
-        ++end_;
-        lineStarts_.push_back(Low(end_));
+        PutLine(line(i));
+    }
+    if (i == count) return;
+    HoldPrefix(prefix, static_cast<int64_t>(count - i));
+    const auto length = static_cast<int64_t>(prefix.size());
+    for (; i < count; ++i) {
+        end_ += length;
+        heldPrefixChars_ += length;
+        PutLine(line(i));
     }
 }
 
@@ -116,6 +217,12 @@ void TextStore::Clear() {
     end_ = 0;
     linesTrimmed_ = 0;
     lineStarts_.assign(1, 0);
+    runs_.clear();
+    heldPrefixChars_ = 0;
+    for (std::unique_ptr<char[]>& block : blocks_) block.reset();
+    spare_.reset();
+    firstBlock_ = 0;
+    seen_ = {};
 }
 
 void TextStore::Replace(int64_t from, int64_t to, std::u16string_view text) {
@@ -123,12 +230,13 @@ void TextStore::Replace(int64_t from, int64_t to, std::u16string_view text) {
     to = std::clamp(to, from, end_);
     std::string all;
     all.reserve(static_cast<size_t>(Capacity()));
-    AppendBytes(head_, from, all);
+    const auto keep = [&all](const char* bytes, size_t count) { all.append(bytes, count); };
+    ForEachPiece(head_, from, keep);
     const int64_t room = Capacity() - (Length() - (to - from));
     for (const char16_t c : text.substr(0, static_cast<size_t>(std::max<int64_t>(room, 0)))) {
         all.push_back(Narrow(c));
     }
-    AppendBytes(to, end_, all);
+    ForEachPiece(to, end_, keep);
     Clear();
     CopyIn(std::string_view(all));
 }
@@ -138,13 +246,10 @@ void TextStore::CopyOut(int64_t from, int64_t to, std::u16string& out) const {
     to = std::clamp(to, from, end_);
     out.resize(static_cast<size_t>(to - from));
     char16_t* widened = out.data();
-    while (from < to) {
-        const size_t slot = Slot(from);
-        const size_t chunk = std::min(size_ - slot, static_cast<size_t>(to - from));
-        widened = std::transform(ring_.get() + slot, ring_.get() + slot + chunk, widened,
+    ForEachPiece(from, to, [&widened](const char* bytes, size_t count) {
+        widened = std::transform(bytes, bytes + count, widened,
                                  [](char c) { return static_cast<unsigned char>(c); });
-        from += static_cast<int64_t>(chunk);
-    }
+    });
 }
 
 std::u16string TextStore::Text(int64_t from, int64_t to) const {
@@ -158,15 +263,6 @@ int64_t TextStore::LineOf(int64_t position) const {
         std::upper_bound(lineStarts_.begin() + 1, lineStarts_.end(), position,
                          [this](int64_t value, uint32_t start) { return value < Unwrap(start); });
     return static_cast<int64_t>(after - lineStarts_.begin()) - 1;
-}
-
-void TextStore::AppendBytes(int64_t from, int64_t to, std::string& out) const {
-    while (from < to) {
-        const size_t slot = Slot(from);
-        const size_t chunk = std::min(size_ - slot, static_cast<size_t>(to - from));
-        out.append(ring_.get() + slot, chunk);
-        from += static_cast<int64_t>(chunk);
-    }
 }
 
 void TextStore::TrimTo(int64_t removed) {
@@ -185,6 +281,21 @@ void TextStore::TrimTo(int64_t removed) {
     const auto gone = kept - lineStarts_.begin();
     linesTrimmed_ += gone;
     lineStarts_.erase(lineStarts_.begin(), kept);
+    ForgetTrimmed();
+}
+
+void TextStore::ForgetTrimmed() {
+    seen_ = {};
+    while (!runs_.empty() && runs_.front().firstLine + runs_.front().lines <= linesTrimmed_) {
+        runs_.pop_front();
+    }
+    const LineShape first = ShapeOf(linesTrimmed_);
+    const int64_t headPlace = head_ - (first.before - first.prefixLength);
+    for (; firstBlock_ < headPlace >> blockBits_; ++firstBlock_) {
+        std::unique_ptr<char[]>& block = blocks_[static_cast<size_t>(firstBlock_) & blockMask_];
+        if (!spare_) spare_ = std::move(block);
+        block.reset();
+    }
 }
 
 }  // namespace view

@@ -1,6 +1,6 @@
-// The text of a message view: the newest characters up to a fixed capacity, in one ring of bytes,
-// with a ring of line starts. Every character it holds is one of U+0000 to U+00FF, held as one
-// byte (ISO 8859-1); text is widened to 16 bits only when it is read out. Appending, trimming the
+// The text of a message view: the newest characters up to a fixed capacity, with the start of
+// each line. Every character it holds is one of U+0000 to U+00FF, held as one byte (ISO 8859-1);
+// text is widened to 16 bits only when it is read out. Appending, trimming the
 // oldest lines and clearing each cost what they add or remove, never what stays. Positions are
 // absolute: they count every character ever appended since the last clear, so a position keeps
 // naming the same character while older text is trimmed; Head() is the position of the oldest
@@ -8,10 +8,15 @@
 //
 // A line break is the one character '\n' and ends its line; the last line has none. When an
 // append would pass the capacity, the oldest whole lines go first, down to 7/8 of it so that
-// the next trim is far off; a line longer than that keeps only its newest characters. Not
-// thread-safe: one thread owns a store.
+// the next trim is far off; a line longer than that keeps only its newest characters.
+//
+// Lines appended with a prefix (AppendLines) hold it once for each run of lines that share it,
+// not in their bytes: a message line's sender is a third of its text. The bytes sit in blocks
+// taken as text first reaches them and given back as the oldest lines go, so that the memory held
+// follows the bytes held. Not thread-safe: one thread owns a store, reads included.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -26,6 +31,9 @@ constexpr char kUnheld = '?';
 
 // The most characters a store holds: its line starts are kept as 32-bit offsets.
 constexpr int64_t kMaxCapacity = int64_t{1} << 31;
+
+// The longest prefix held once for its lines; a longer one is held in each line's bytes.
+constexpr size_t kMaxHeldPrefix = 31;
 
 class TextStore {
   public:
@@ -56,9 +64,13 @@ class TextStore {
     int64_t Length() const { return end_ - head_; }
     int64_t Capacity() const { return capacity_; }
 
-    // The character at position, which must be held.
+    // The character at position, which must be held. Reading along a line looks it up once.
     char16_t At(int64_t position) const {
-        return static_cast<unsigned char>(ring_[Slot(position)]);
+        if (position < seen_.start || position >= seen_.stop) See(position);
+        const int64_t into = position - seen_.start;
+        return static_cast<unsigned char>(into < seen_.shape.prefixLength
+                                              ? seen_.shape.prefix[into]
+                                              : *ByteAt(position - seen_.shape.before));
     }
 
     // Copies the characters from from to to (clipped to what is held) to out, replacing it.
@@ -95,38 +107,90 @@ class TextStore {
     int64_t LinesTrimmed() const { return linesTrimmed_; }
 
   private:
-    size_t Slot(int64_t position) const { return static_cast<size_t>(position) & mask_; }
+    // Lines in a row that begin with the same prefix, held here once instead of in their bytes.
+    struct PrefixRun {
+        int64_t firstLine;  // counted as LinesTrimmed() counts, from the last clear
+        int64_t lines;
+        int64_t before;  // the held prefix characters of every line before the first
+        size_t length;
+        std::array<char, kMaxHeldPrefix> text;
+    };
+    // How a line's characters are held: its held prefix (none: length 0), then its bytes, each
+    // lying before as many places in the bytes as its position lies in the text.
+    struct LineShape {
+        const char* prefix = nullptr;
+        int64_t prefixLength = 0;
+        int64_t before = 0;  // held prefix characters up to this line's bytes
+    };
+
     // A line start from the low 32 bits of its position, which lies at most the capacity before
     // the end.
     int64_t Unwrap(uint32_t low) const {
         return end_ - static_cast<uint32_t>(static_cast<uint32_t>(end_) - low);
     }
     static uint32_t Low(int64_t position) { return static_cast<uint32_t>(position); }
+    // The end of a line with its line break: the start of the next line, or End().
+    int64_t LineStop(int64_t line) const {
+        return line + 1 < LineCount() ? Unwrap(lineStarts_[static_cast<size_t>(line + 1)]) : end_;
+    }
+    // line counts from the last clear.
+    LineShape ShapeOf(int64_t line) const;
+    // Remembers the line that holds position for At.
+    void See(int64_t position) const;
+    // The byte at place in the bytes, which must be held.
+    const char* ByteAt(int64_t place) const {
+        return blocks_[static_cast<size_t>(place >> blockBits_) & blockMask_].get() +
+               (place & (BlockSize() - 1));
+    }
+    int64_t BlockSize() const { return int64_t{1} << blockBits_; }
+    // Where count bytes (at most) go at the end of the bytes, within one block, taking it if it
+    // is new: count becomes what fits.
+    char* Room(size_t& count);
+    // Calls f(bytes, count) for the characters from from to to (both held) in pieces.
+    template <typename F>
+    void ForEachPiece(int64_t from, int64_t to, F f) const;
     template <typename Char>
     void AppendText(std::basic_string_view<Char> text);
     template <typename Char>
     void CopyIn(std::basic_string_view<Char> text);
     // Copies bytes that hold no line break in at the end.
     void CopyBytes(std::string_view bytes);
-    // Appends the bytes from from to to (both held) to out.
-    void AppendBytes(int64_t from, int64_t to, std::string& out) const;
+    // Copies a line and its line break in at the end.
+    void PutLine(std::string_view line);
+    // Counts lines more beginning with prefix, from the last line on, held once.
+    void HoldPrefix(std::string_view prefix, int64_t lines);
     void TrimTo(int64_t keep);
+    // Drops the runs and gives back the blocks that the trimmed lines alone used.
+    void ForgetTrimmed();
     // What a trim leaves at most: 7/8 of the capacity, so that the next trim is far off.
     int64_t KeptByTrim() const { return capacity_ / 8 * 7; }
 
     int64_t capacity_;
-    // A power of two in size, at least the capacity, so that a position finds its slot with a
-    // mask. Left uninitialised, so that memory is taken only as text first reaches it.
-    size_t size_;
-    size_t mask_;
-    std::unique_ptr<char[]> ring_;
+    // Blocks of 2^blockBits_ bytes, by their number in the bytes modulo their count, a power of
+    // two with room for the capacity and a partial block at each end. Left uninitialised, so that
+    // memory is taken only as text reaches it.
+    int blockBits_;
+    size_t blockMask_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    int64_t firstBlock_ = 0;         // the oldest block that may be held
+    std::unique_ptr<char[]> spare_;  // a block given back, for the next one taken
     // Start of every line, as the low 32 bits of its position (Unwrap gives it back), which
     // halves what a line costs here. The first entry is never read: it may lie before head_,
     // by any distance, when the oldest line was cut inside, which is why LineStart(0) is head_.
+    // Only a line with no held prefix is ever cut: the last one, still open.
     std::deque<uint32_t> lineStarts_{0};
+    std::deque<PrefixRun> runs_;
+    int64_t heldPrefixChars_ = 0;  // of every line since the last clear
     int64_t head_ = 0;
     int64_t end_ = 0;
     int64_t linesTrimmed_ = 0;
+    // The line that At read last, its characters from start to stop; reset by every change.
+    struct Seen {
+        int64_t start = 0;
+        int64_t stop = 0;
+        LineShape shape;
+    };
+    mutable Seen seen_;
 };
 
 }  // namespace view

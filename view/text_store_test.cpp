@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,79 @@ TEST(TextStoreTest, LinesAppendedWithTheirPrefixAreTheTextAppendedWhole) {
         byText.Append(std::string_view(whole));
         EXPECT_EQ(SeenIn(byLines), SeenIn(byText));
         EXPECT_LE(byLines.Length(), c.capacity);
+    }
+}
+
+// A long mixed stream: lines with held prefixes, prefixes held in the bytes, open lines, edits
+// and clears, into stores from a few bytes to several blocks. Whatever is read back is what the
+// same text appended whole gives.
+TEST(TextStoreTest, LinesWithTheirPrefixHeldOnceReadAsTheTextAppendedWhole) {
+    const std::string prefixes[] = {"[From 10.0.0.7]\t", "[From 192.168.100.200]\t", "",
+                                    "<" + std::string(40, '-') + ">"};
+    struct Case {
+        int64_t capacity;
+        uint32_t longestLine;
+        int steps;
+    };
+    const Case cases[] = {{16, 12, 400}, {50, 30, 400}, {200, 60, 400}, {200'000, 3'000, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        std::mt19937 random(7);
+        const auto below = [&random](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+        const auto someText = [&](uint32_t length) {
+            std::string text(length, ' ');
+            for (char& ch : text)
+                ch = static_cast<char>(below(3) == 0 ? 0x80 + below(128) : 'a' + below(26));
+            return text;
+        };
+        TextStore byLines(c.capacity);
+        TextStore byText(c.capacity);
+        for (int step = 0; step < c.steps; ++step) {
+            SCOPED_TRACE(step);
+            const uint32_t what = below(20);
+            if (what < 13) {
+                const std::string& prefix = prefixes[below(10) < 7 ? below(2) : below(4)];
+                std::string text;
+                std::vector<uint32_t> ends;
+                std::string whole;
+                for (uint32_t count = below(6); count > 0; --count) {
+                    const std::string line = someText(below(c.longestLine));
+                    text += line;
+                    ends.push_back(static_cast<uint32_t>(text.size()));
+                    whole += prefix + line + '\n';
+                }
+                byLines.AppendLines(prefix, text, ends.data(), ends.size());
+                byText.Append(std::string_view(whole));
+            } else if (what < 18) {
+                // Text of its own, which may leave the last line open.
+                std::string text = someText(below(c.longestLine));
+                if (below(2) == 0) text += '\n';
+                for (TextStore* store : {&byLines, &byText}) store->Append(std::string_view(text));
+            } else if (what < 19) {
+                const int64_t from =
+                    byText.Head() + below(static_cast<uint32_t>(byText.Length() + 1));
+                const int64_t to = from + below(10);
+                for (TextStore* store : {&byLines, &byText}) store->Replace(from, to, u"e\nd");
+            } else {
+                for (TextStore* store : {&byLines, &byText}) store->Clear();
+            }
+            ASSERT_EQ(SeenIn(byLines), SeenIn(byText));
+            ASSERT_LE(byLines.Length(), c.capacity);
+            // Characters one by one, first at random places, then along a line and across its
+            // prefix and line break, the way painting and word moves read them.
+            for (int probe = 0; probe < 20 && byText.Length() > 0; ++probe) {
+                const int64_t at = byText.Head() + below(static_cast<uint32_t>(byText.Length()));
+                ASSERT_EQ(byLines.At(at), byText.At(at)) << at;
+            }
+            const int64_t line = below(static_cast<uint32_t>(byText.LineCount()));
+            const int64_t stop = std::min(byText.End(), byText.LineEnd(line) + 2);
+            for (int64_t at = byText.LineStart(line); at < stop; ++at) {
+                ASSERT_EQ(byLines.At(at), byText.At(at)) << at;
+            }
+            const int64_t from = byText.Head() + below(static_cast<uint32_t>(byText.Length() + 1));
+            const int64_t to = from + below(static_cast<uint32_t>(3 * c.longestLine));
+            ASSERT_EQ(byLines.Text(from, to), byText.Text(from, to));
+        }
     }
 }
 
