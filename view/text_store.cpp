@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -201,10 +202,29 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
     if (i == count) return;
     HoldPrefix(prefix, static_cast<int64_t>(count - i));
     const auto length = static_cast<int64_t>(prefix.size());
+    // The lines go into what is left of the block while they fit, one look at the block for many.
+    char* to = nullptr;
+    size_t room = 0;
     for (; i < count; ++i) {
+        const std::string_view bytes = line(i);
         end_ += length;
         heldPrefixChars_ += length;
-        PutLine(line(i));
+        const size_t size = bytes.size() + 1;
+        if (size > room) {
+            room = SIZE_MAX;
+            to = Room(room);
+            if (size > room) {
+                PutLine(bytes);
+                room = 0;
+                continue;
+            }
+        }
+        std::memcpy(to, bytes.data(), bytes.size());
+        to[bytes.size()] = '\n';
+        to += size;
+        room -= size;
+        end_ += static_cast<int64_t>(size);
+        lineStarts_.push_back(Low(end_));
     }
 }
 
