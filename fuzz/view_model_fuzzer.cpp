@@ -55,6 +55,9 @@ constexpr size_t kMostRowsForPages = 120;
 constexpr double kStartWidth = 96;
 constexpr double kStartHeight = 88;
 constexpr int64_t kWheelRows[] = {3, 1, kWheelPage, 0};
+// What the program puts before each line of a sender, and two that the store cannot hold once.
+const std::string kPrefixes[] = {"[From 10.0.0.7]\t", "[From 192.168.100.200]\t", "",
+                                 "[From " + std::string(40, '9') + "]\t"};
 
 enum Operation : uint8_t {
     kAppend,      // n, then n bytes: characters, 0 standing for a line feed
@@ -79,6 +82,7 @@ enum Operation : uint8_t {
     kShowOffset,  // offset
     kWholeCheck,
     kScrollSideways,  // x
+    kAppendLines,     // prefix (of kPrefixes), n (up to 5), then each line: length, characters
     kOperations
 };
 
@@ -360,6 +364,28 @@ void Apply(Run& run, Operation operation, Bytes& in) {
             if (in.Next() & 1) text += u'\n';
             Append(model, text);
             ReferenceAppend(run.text, text);
+            break;
+        }
+        case kAppendLines: {
+            const std::string& prefix = kPrefixes[in.Next() % std::size(kPrefixes)];
+            std::string text;
+            std::vector<uint32_t> ends;
+            std::string whole;
+            for (int lines = in.Next() % 6; lines > 0; --lines) {
+                std::string line(in.Next() % 24, 'x');
+                for (char& c : line) {
+                    if (const uint8_t byte = in.Next(); byte != 0 && byte != '\n')
+                        c = static_cast<char>(byte);
+                }
+                text += line;
+                ends.push_back(static_cast<uint32_t>(text.size()));
+                whole += prefix + line + '\n';
+            }
+            AppendLines(model, prefix, text, ends.data(), ends.size());
+            std::u16string widened(whole.size(), u' ');
+            std::transform(whole.begin(), whole.end(), widened.begin(),
+                           [](char c) { return static_cast<unsigned char>(c); });
+            ReferenceAppend(run.text, widened);
             break;
         }
         case kFlush:
