@@ -55,26 +55,6 @@ char* TextStore::Room(size_t& count) {
     return block.get() + offset;
 }
 
-template <typename F>
-void TextStore::ForEachPiece(int64_t from, int64_t to, F f) const {
-    for (int64_t line = LineOf(from); from < to; ++line) {
-        const int64_t start = LineStart(line);
-        const int64_t stop = std::min(to, LineStop(line));
-        const LineShape shape = ShapeOf(linesTrimmed_ + line);
-        if (from - start < shape.prefixLength) {
-            const int64_t count = std::min(stop, start + shape.prefixLength) - from;
-            f(shape.prefix + (from - start), static_cast<size_t>(count));
-            from += count;
-        }
-        for (int64_t place = from - shape.before; from < stop;) {
-            const int64_t count = std::min(stop - from, BlockSize() - (place & (BlockSize() - 1)));
-            f(ByteAt(place), static_cast<size_t>(count));
-            from += count;
-            place += count;
-        }
-    }
-}
-
 template <typename Char>
 void TextStore::CopyIn(std::basic_string_view<Char> text) {
     seen_ = {};

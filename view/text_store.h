@@ -16,6 +16,7 @@
 // follows the bytes held. Not thread-safe: one thread owns a store, reads included.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -72,6 +73,11 @@ class TextStore {
                                               ? seen_.shape.prefix[into]
                                               : *ByteAt(position - seen_.shape.before));
     }
+
+    // Calls f(bytes, count) for the characters from from to to (both held), oldest first, in
+    // pieces of bytes, one a character (ISO 8859-1): for long passes over the text.
+    template <typename F>
+    void ForEachPiece(int64_t from, int64_t to, F f) const;
 
     // Copies the characters from from to to (clipped to what is held) to out, replacing it.
     void CopyOut(int64_t from, int64_t to, std::u16string& out) const;
@@ -146,9 +152,6 @@ class TextStore {
     // Where count bytes (at most) go at the end of the bytes, within one block, taking it if it
     // is new: count becomes what fits.
     char* Room(size_t& count);
-    // Calls f(bytes, count) for the characters from from to to (both held) in pieces.
-    template <typename F>
-    void ForEachPiece(int64_t from, int64_t to, F f) const;
     template <typename Char>
     void AppendText(std::basic_string_view<Char> text);
     template <typename Char>
@@ -192,5 +195,25 @@ class TextStore {
     };
     mutable Seen seen_;
 };
+
+template <typename F>
+void TextStore::ForEachPiece(int64_t from, int64_t to, F f) const {
+    for (int64_t line = LineOf(from); from < to; ++line) {
+        const int64_t start = LineStart(line);
+        const int64_t stop = std::min(to, LineStop(line));
+        const LineShape shape = ShapeOf(linesTrimmed_ + line);
+        if (from - start < shape.prefixLength) {
+            const int64_t count = std::min(stop, start + shape.prefixLength) - from;
+            f(shape.prefix + (from - start), static_cast<size_t>(count));
+            from += count;
+        }
+        for (int64_t place = from - shape.before; from < stop;) {
+            const int64_t count = std::min(stop - from, BlockSize() - (place & (BlockSize() - 1)));
+            f(ByteAt(place), static_cast<size_t>(count));
+            from += count;
+            place += count;
+        }
+    }
+}
 
 }  // namespace view
