@@ -1,10 +1,9 @@
 // The text of a message view: the newest characters up to a fixed capacity, with the start of
 // each line. Every character it holds is one of U+0000 to U+00FF, held as one byte (ISO 8859-1);
-// text is widened to 16 bits only when it is read out. Appending, trimming the
-// oldest lines and clearing each cost what they add or remove, never what stays. Positions are
-// absolute: they count every character ever appended since the last clear, so a position keeps
-// naming the same character while older text is trimmed; Head() is the position of the oldest
-// character held.
+// text is widened to 16 bits only when it is read out. Appending, trimming the oldest lines and
+// clearing each cost what they add or remove, never what stays. Positions are absolute: they
+// count every character ever appended since the last clear, so a position keeps naming the same
+// character while older text is trimmed; Head() is the position of the oldest character held.
 //
 // A line break is the one character '\n' and ends its line; the last line has none. When an
 // append would pass the capacity, the oldest whole lines go first, down to 7/8 of it so that
