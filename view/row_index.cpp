@@ -1,6 +1,7 @@
 #include "view/row_index.h"
 
 #include <algorithm>
+#include <array>
 
 namespace view {
 
@@ -23,18 +24,31 @@ void RowIndex::Hold(int64_t line, uint8_t& held, int32_t rows) {
     }
 }
 
-void RowIndex::Push(int32_t rows) {
-    const int64_t line = End();
-    if (rows < kMany) {
-        rows_.push_back(static_cast<uint8_t>(rows));
-    } else {
-        rows_.push_back(kMany);
-        many_[line] = rows;
+void RowIndex::Push(std::span<const int32_t> rows) {
+    std::array<uint8_t, 256> held;
+    int64_t line = End();
+    while (!rows.empty()) {
+        // Lines come in order, so a line is in the last block or starts the next.
+        if (blocks_.empty() || line % kBlock == 0) blocks_.push_back(0);
+        // The lines up to the end of this block, at most as many as held takes.
+        const size_t count =
+            std::min({rows.size(), static_cast<size_t>(kBlock - line % kBlock), held.size()});
+        int64_t sum = 0;
+        for (size_t i = 0; i < count; ++i) {
+            sum += rows[i];
+            if (rows[i] < kMany) {
+                held[i] = static_cast<uint8_t>(rows[i]);
+            } else {
+                held[i] = kMany;
+                many_[line + static_cast<int64_t>(i)] = rows[i];
+            }
+        }
+        rows_.insert(rows_.end(), held.begin(), held.begin() + static_cast<ptrdiff_t>(count));
+        blocks_.back() += sum;
+        total_ += sum;
+        line += static_cast<int64_t>(count);
+        rows = rows.subspan(count);
     }
-    // Lines come in order, so a line is in the last block or starts the next.
-    if (blocks_.empty() || line % kBlock == 0) blocks_.push_back(0);
-    blocks_.back() += rows;
-    total_ += rows;
 }
 
 void RowIndex::Set(int64_t line, int32_t rows) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -20,7 +21,9 @@ class RowIndex {
     void Clear(int64_t first);
 
     // Adds the line after the last one, with its row count.
-    void Push(int32_t rows);
+    void Push(int32_t rows) { Push(std::span(&rows, 1)); }
+    // Adds lines after the last one, with their row counts: one call for a drain's lines.
+    void Push(std::span<const int32_t> rows);
     // Sets the row count of a held line.
     void Set(int64_t line, int32_t rows);
     // Forgets every line before line.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace view {
@@ -40,6 +42,35 @@ TEST(RowIndexTest, FindsEveryRowAcrossBlocksAndAfterCorrectionsAndTrims) {
         }
     }
     EXPECT_EQ(index.LineAtRow(1 << 30), (std::pair<int64_t, int64_t>{2999, 2})) << "past the end";
+}
+
+TEST(RowIndexTest, LinesPushedTogetherCountAsPushedOneByOne) {
+    // Batches that start inside a block, cross one or several blocks' ends, and hold counts of
+    // many rows, after a first line that is not at a block's start.
+    std::vector<int32_t> rows;
+    for (int line = 0; line < 3500; ++line)
+        rows.push_back(line % 700 == 5 ? 300 + line : 1 + line % 4);
+    for (const size_t batch : {size_t{1}, size_t{7}, size_t{256}, size_t{1023}, size_t{3000}}) {
+        SCOPED_TRACE(batch);
+        RowIndex together;
+        RowIndex alone;
+        together.Clear(1020);
+        alone.Clear(1020);
+        for (size_t from = 0; from < rows.size(); from += batch) {
+            together.Push(std::span(rows).subspan(from, std::min(batch, rows.size() - from)));
+        }
+        for (const int32_t count : rows) alone.Push(count);
+        ASSERT_EQ(together.End(), alone.End());
+        ASSERT_EQ(together.Total(), alone.Total());
+        for (int64_t line = together.First(); line < together.End(); line += 97) {
+            ASSERT_EQ(together.RowsOf(line), alone.RowsOf(line)) << line;
+            ASSERT_EQ(together.RowsBefore(line), alone.RowsBefore(line)) << line;
+        }
+        together.TrimBefore(3000);
+        alone.TrimBefore(3000);
+        EXPECT_EQ(together.Total(), alone.Total());
+        EXPECT_EQ(together.LineAtRow(500), alone.LineAtRow(500));
+    }
 }
 
 TEST(RowIndexTest, KeepsCountsOfManyRowsWholeThroughCorrectionsAndTrims) {

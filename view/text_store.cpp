@@ -1,6 +1,7 @@
 #include "view/text_store.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -182,9 +183,16 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
     if (i == count) return;
     HoldPrefix(prefix, static_cast<int64_t>(count - i));
     const auto length = static_cast<int64_t>(prefix.size());
-    // The lines go into what is left of the block while they fit, one look at the block for many.
+    // The lines go into what is left of the block while they fit, one look at the block for many,
+    // and their starts into the index a batch at a time.
     char* to = nullptr;
     size_t room = 0;
+    std::array<uint32_t, 256> starts;
+    size_t started = 0;
+    const auto noteStarts = [&] {
+        lineStarts_.insert(lineStarts_.end(), starts.begin(), starts.begin() + started);
+        started = 0;
+    };
     for (; i < count; ++i) {
         const std::string_view bytes = line(i);
         end_ += length;
@@ -194,6 +202,7 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
             room = SIZE_MAX;
             to = Room(room);
             if (size > room) {
+                noteStarts();
                 PutLine(bytes);
                 room = 0;
                 continue;
@@ -204,8 +213,10 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
         to += size;
         room -= size;
         end_ += static_cast<int64_t>(size);
-        lineStarts_.push_back(Low(end_));
+        starts[started++] = Low(end_);
+        if (started == starts.size()) noteStarts();
     }
+    noteStarts();
 }
 
 void TextStore::Append(std::string_view latin1) { AppendText(latin1); }

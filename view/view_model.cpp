@@ -1,8 +1,10 @@
 #include "view/view_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "view/view_places.h"
 
@@ -25,14 +27,21 @@ struct RowEstimate {
         : wrap(model.wordWrap),
           advance(model.metrics.advances.of[u'n']),
           width(BreakWidth(model)) {}
-    int32_t operator()(int64_t length) const {
+    int32_t operator()(int64_t length) {
         if (!wrap) return 1;
-        const double rows = std::ceil(advance * static_cast<double>(length) / width);
-        return static_cast<int32_t>(std::clamp(rows, 1.0, 1e9));
+        // A stream's lines are often of one length: its estimate is worked out once.
+        if (length != lastLength) {
+            const double rows = std::ceil(advance * static_cast<double>(length) / width);
+            lastRows = static_cast<int32_t>(std::clamp(rows, 1.0, 1e9));
+            lastLength = length;
+        }
+        return lastRows;
     }
     bool wrap;
     double advance;
     double width;
+    int64_t lastLength = -1;
+    int32_t lastRows = 1;
 };
 
 // Brings the row index up to the store's lines: drops trimmed lines, estimates new ones and
@@ -46,17 +55,25 @@ void IndexNewLines(ViewModel& model) {
     } else {
         index.TrimBefore(trimmed);
     }
-    const RowEstimate estimate(model);
+    RowEstimate estimate(model);
     // The last line indexed may have grown: it is estimated again.
     bool grown = index.End() > trimmed;
+    // New lines go into the index a batch at a time.
+    std::array<int32_t, 256> batch;
+    size_t batched = 0;
     store.ForEachLine(index.End() - trimmed - (grown ? 1 : 0), [&](int64_t start, int64_t end) {
         if (grown) {
             index.Set(index.End() - 1, estimate(end - start));
             grown = false;
-        } else {
-            index.Push(estimate(end - start));
+            return;
+        }
+        batch[batched++] = estimate(end - start);
+        if (batched == batch.size()) {
+            index.Push(batch);
+            batched = 0;
         }
     });
+    index.Push(std::span(batch.data(), batched));
 }
 
 // Every line laid out again, e.g. for a new width or font.
