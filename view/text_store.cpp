@@ -121,16 +121,8 @@ void TextStore::CopyBytes(std::string_view bytes) {
 }
 
 void TextStore::PutLine(std::string_view line) {
-    size_t count = line.size() + 1;
-    char* const to = Room(count);
-    if (count == line.size() + 1) {
-        std::memcpy(to, line.data(), line.size());
-        to[line.size()] = '\n';
-        end_ += static_cast<int64_t>(count);
-    } else {
-        CopyBytes(line);
-        CopyBytes("\n");
-    }
+    CopyBytes(line);
+    CopyBytes("\n");
     lineStarts_.push_back(Low(end_));
 }
 
@@ -151,24 +143,21 @@ void TextStore::HoldPrefix(std::string_view prefix, int64_t lines) {
 
 void TextStore::AppendLines(std::string_view prefix, std::string_view text, const uint32_t* ends,
                             size_t count) {
+    const auto line = [&](size_t i) {
+        const uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        return text.substr(begin, ends[i] - begin);
+    };
     const int64_t added = static_cast<int64_t>(text.size() + count * (prefix.size() + 1));
     if (Length() + added > Capacity() && added >= KeptByTrim()) {
         // Only the newest of these lines stay: put together, they take the general path.
         std::string whole;
         whole.reserve(static_cast<size_t>(added));
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t begin = i == 0 ? 0 : ends[i - 1];
-            whole.append(prefix).append(text.substr(begin, ends[i] - begin)).push_back('\n');
-        }
+        for (size_t i = 0; i < count; ++i) whole.append(prefix).append(line(i)).push_back('\n');
         AppendText(std::string_view(whole));
         return;
     }
     if (Length() + added > Capacity()) TrimTo(Length() + added - KeptByTrim());
     seen_ = {};
-    const auto line = [&](size_t i) {
-        const uint32_t begin = i == 0 ? 0 : ends[i - 1];
-        return text.substr(begin, ends[i] - begin);
-    };
     // A held prefix stands at the start of its line: a line already begun takes it in its
     // bytes, as every line does a prefix too long to hold.
     size_t inBytes = count;
