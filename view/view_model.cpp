@@ -344,7 +344,8 @@ bool FlushAppends(ViewModel& model) {
     model.requests.caretMoved = true;
     // The caret is no longer where the user put it.
     model.userMoved = false;
-    Changed(model);
+    model.requests.newLines = true;
+    model.requests.scrollBar = true;
     return true;
 }
 

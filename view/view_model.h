@@ -77,10 +77,17 @@ constexpr int64_t kWheelPage = -1;
 // notice costs the main thread the same whatever it carries.
 constexpr int64_t kNoticeMs = 100;
 
+// New lines are painted at most once every kFrameMs: a flood brings them far faster than a
+// screen shows them, and each paint draws the whole viewport. What the user does paints at once.
+constexpr int64_t kFrameMs = 10;
+
 // What the model asks of its host after a call. The host takes them with TakeRequests and
 // applies each that is set.
 struct ViewRequests {
     bool repaint = false;
+    // Appends to paint: repaint at once if FrameWaitMs is 0, else start a timer for that long
+    // (unless one runs) and repaint when it runs out; any paint before then shows them.
+    bool newLines = false;
     bool scrollBar = false;   // range, page or value changed: set the bars from ScrollBarOf
                               // and AcrossBarOf
     bool caretMoved = false;  // the caret moved since the host last heard: raise GadgetSelect,
@@ -206,6 +213,8 @@ struct ViewModel {
     // What the host was told last: the caret it raised GadgetSelect for; when assistive
     // technology last heard, and whether a notice waits for the host's timer.
     int64_t reportedCaret = 0;
+    int64_t lastPaintMs = 0;
+    bool painted = false;
     int64_t lastNoticeMs = 0;
     bool noticed = false;
     bool noticeWaiting = false;
@@ -313,6 +322,9 @@ AccessChanges TakeAccessChanges(ViewModel& model);
 // a notice to assistive technology (ViewRequests::noticeInMs) by the rule of kNoticeMs.
 void Painted(ViewModel& model, int64_t nowMs);
 void NoticeTimeUp(ViewModel& model, int64_t nowMs);
+// How long new lines wait at nowMs before they are painted (ViewRequests::newLines): what is
+// left of kFrameMs since the last paint, 0 before the first.
+int64_t FrameWaitMs(const ViewModel& model, int64_t nowMs);
 
 // What the model asks of the host since it last took them.
 ViewRequests TakeRequests(ViewModel& model);

@@ -63,6 +63,9 @@ std::u16string LineText(const ViewModel& model, int64_t line) {
 }
 
 void Painted(ViewModel& model, int64_t nowMs) {
+    model.lastPaintMs = nowMs;
+    model.painted = true;
+    model.requests.newLines = false;  // shown by this paint
     if (model.noticeWaiting) return;
     const int64_t since = model.noticed ? nowMs - model.lastNoticeMs : kNoticeMs;
     if (since >= kNoticeMs) {
@@ -71,6 +74,12 @@ void Painted(ViewModel& model, int64_t nowMs) {
     }
     model.noticeWaiting = true;
     model.requests.noticeInMs = static_cast<int>(kNoticeMs - since);
+}
+
+int64_t FrameWaitMs(const ViewModel& model, int64_t nowMs) {
+    if (!model.painted) return 0;
+    // A clock that stepped back waits no longer than a frame.
+    return std::clamp<int64_t>(model.lastPaintMs + kFrameMs - nowMs, 0, kFrameMs);
 }
 
 void NoticeTimeUp(ViewModel& model, int64_t nowMs) {

@@ -595,6 +595,41 @@ TEST_F(ViewModelTest, AssistiveTechnologyHearsAfterAPaintAtMostOnceEvery100Ms) {
     }
 }
 
+TEST_F(ViewModelTest, NewLinesWaitForTheirFrameWhileWhatTheUserDoesPaintsAtOnce) {
+    struct Step {
+        const char* what;
+        std::function<void(ViewModel&)> act;
+        int64_t nowMs;
+        bool repaint;
+        bool newLines;
+        int64_t waitMs;  // FrameWaitMs at nowMs, after the step
+    };
+    const Step steps[] = {
+        {"lines before any paint", [](ViewModel& m) { Append(m, "a\n"), FlushAppends(m); }, 500,
+         false, true, 0},
+        {"a paint", [](ViewModel& m) { Painted(m, 1000); }, 1000, false, false, kFrameMs},
+        {"lines 4 ms after it wait for the rest of the frame",
+         [](ViewModel& m) { Append(m, "b\n"), FlushAppends(m); }, 1004, false, true, kFrameMs - 4},
+        {"lines a frame after it go at once",
+         [](ViewModel& m) { Append(m, "c\n"), FlushAppends(m); }, 1000 + kFrameMs, false, true, 0},
+        {"a paint that came first shows them",
+         [](ViewModel& m) { Append(m, "d\n"), FlushAppends(m), Painted(m, 2000); }, 2000, false,
+         false, kFrameMs},
+        {"the user's key does not wait", [](ViewModel& m) { KeyPress(m, ViewKey::Home, kShift); },
+         2001, true, false, kFrameMs - 1},
+        {"a clock that went back waits one frame at most", [](ViewModel&) {}, 1000, false, false,
+         kFrameMs},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(model_);
+        const ViewRequests requests = TakeRequests(model_);
+        EXPECT_EQ(requests.repaint, step.repaint);
+        EXPECT_EQ(requests.newLines, step.newLines);
+        EXPECT_EQ(FrameWaitMs(model_, step.nowMs), step.waitMs);
+    }
+}
+
 TEST(ViewMetricsTest, AFontsMetricsMeasureWideCharactersAsAWAndPutTabStopsEvery80) {
     std::array<double, 256> advances{};
     for (size_t c = 1; c < advances.size(); ++c) advances[c] = 5;

@@ -272,7 +272,16 @@ void MessageView::Apply(bool barMayWait) {
             UpdateScrollBars();
         }
     }
-    if (requests.repaint) viewport()->update();
+    if (requests.repaint) {
+        viewport()->update();
+    } else if (requests.newLines && !frameDue_.isActive()) {
+        const int64_t wait = FrameWaitMs(model_, NowMs());
+        if (wait == 0) {
+            viewport()->update();
+        } else {
+            frameDue_.start(static_cast<int>(wait), this);
+        }
+    }
     if (requests.replaced) Restart(announcer_, model_.store);
     if (requests.caretMoved) {
         RaiseEvent(GadgetSelect, gadget_, 0);
@@ -455,11 +464,13 @@ void MessageView::RestartBlink() {
     } else {
         blink_.stop();
     }
-    viewport()->update();
 }
 
 void MessageView::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == blink_.timerId()) {
+    if (event->timerId() == frameDue_.timerId()) {
+        frameDue_.stop();
+        viewport()->update();
+    } else if (event->timerId() == blink_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update();
     } else if (event->timerId() == autoscroll_.timerId()) {
@@ -494,6 +505,7 @@ void MessageView::changeEvent(QEvent* event) {
 void MessageView::paintEvent(QPaintEvent*) {
     Measure();
     Flush();
+    frameDue_.stop();  // what it waited to show is painted now
     QPainter painter(viewport());
     QtSurface surface(painter, palette(), rawFont_, glyphs_);
     view::Paint(model_, surface, hasFocus() && caretShown_, NowMs());

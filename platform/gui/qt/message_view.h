@@ -121,7 +121,10 @@ class MessageView : public QAbstractScrollArea, public TextAreaView {
     bool settingBar_ = false;
     QBasicTimer autoscroll_;
 
-    // Caret blinking while focused.
+    // New lines waiting for their frame (view::kFrameMs).
+    QBasicTimer frameDue_;
+
+    // Caret blinking while focused; the caret is painted with whatever moved it.
     QBasicTimer blink_;
     bool caretShown_ = true;
 

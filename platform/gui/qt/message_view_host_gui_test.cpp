@@ -110,6 +110,30 @@ TEST_F(MessageViewTest, TheWheelScrollsByRowsInsideALineLongerThanTheLimit) {
     EXPECT_FALSE(view->CharacterRect(view->Length() - 2000).isEmpty());
 }
 
+TEST_F(MessageViewTest, LinesArrivingJustAfterAPaintArePaintedWithNothingElseToPromptIt) {
+    // No blinking caret to paint the view meanwhile.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flashMs = hints->cursorFlashTime();
+    hints->setCursorFlashTime(0);
+    Add(NumberedLines(0, 200));  // the scroll bar already shown
+    RunSystemFor(50);
+    view_->viewport()->repaint();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    view_->viewport()->installEventFilter(&counter);
+
+    // Three drains' worth within the frame of the paint before: they wait for the next frame.
+    for (int i = 0; i < 3; ++i) Add(NumberedLines(200 + i, 1));
+    EXPECT_TRUE(RunSystemUntil([&] { return counter.paints > 0; }, 5000));
+    EXPECT_FALSE(view_->CaretRect(view_->Length()).isEmpty()) << "the newest line is on screen";
+    hints->setCursorFlashTime(flashMs);
+}
+
 TEST_F(MessageViewTest, TrimmingAwayTheLinesBeingReadShowsTheOldestLeft) {
     const int lines = kTextAreaLimit / 40;
     Add(NumberedLines(0, lines));

@@ -18,6 +18,7 @@ namespace {
 constexpr wchar_t kViewClass[] = L"HarkenwireMessageView";
 constexpr UINT_PTR kAutoscrollTimer = 1;
 constexpr UINT_PTR kNoticeTimer = 2;
+constexpr UINT_PTR kFrameTimer = 3;
 
 bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -173,8 +174,18 @@ void MessageView::Apply(bool afterAppends) {
             UpdateScrollBar();
         }
     }
-    if (requests.repaint) InvalidateRect(hwnd_, nullptr, FALSE);
-    if (requests.caretMoved || requests.repaint) PlaceCaret();
+    bool repaint = requests.repaint;
+    if (!repaint && requests.newLines && !frameDue_) {
+        const int64_t wait = FrameWaitMs(model_, static_cast<int64_t>(GetTickCount64()));
+        repaint = wait == 0;
+        if (!repaint) {
+            SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(wait), nullptr);
+            frameDue_ = true;
+        }
+    }
+    if (repaint) InvalidateRect(hwnd_, nullptr, FALSE);
+    // The caret moves with the text it stands in, which new lines may not have moved yet.
+    if (repaint || (requests.caretMoved && !frameDue_)) PlaceCaret();
     if (requests.caretMoved) RaiseEvent(GadgetSelect, gadget_, 0);
     if (requests.replaced) automation_.Replaced();
     if (requests.clipboard) PutOnClipboard(hwnd_, *requests.clipboard);
@@ -249,9 +260,17 @@ void MessageView::PlaceCaret() {
 
 // ---- painting -------------------------------------------------------------------------------
 
+void MessageView::EndFrameWait() {
+    if (!frameDue_) return;
+    KillTimer(hwnd_, kFrameTimer);
+    frameDue_ = false;
+    PlaceCaret();  // where the new lines put it
+}
+
 void MessageView::Paint(HDC dc) {
     Measure();
     Flush();
+    EndFrameWait();  // what it waited to show is painted now
     RECT client{};
     GetClientRect(hwnd_, &client);
     // Painted off screen first, so that a stream of lines does not flicker.
@@ -416,6 +435,9 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             } else if (wParam == kNoticeTimer) {
                 KillTimer(hwnd_, kNoticeTimer);
                 NoticeTimeUp(model_, static_cast<int64_t>(GetTickCount64()));
+            } else if (wParam == kFrameTimer) {
+                EndFrameWait();
+                InvalidateRect(hwnd_, nullptr, FALSE);
             }
             Apply();
             return 0;

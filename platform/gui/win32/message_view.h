@@ -61,6 +61,8 @@ class MessageView : public TextAreaView {
     void Notice();
     void PlaceCaret();
     void Paint(HDC dc);
+    // Stops waiting for the frame of new lines: they are painted, or about to be.
+    void EndFrameWait();
     double Scale() const;
     void Pointer(UINT message, WPARAM wParam, LPARAM lParam);
     void Scrolled(view::Bar bar, WORD action);
@@ -68,7 +70,8 @@ class MessageView : public TextAreaView {
     Gadget* gadget_;
     HWND hwnd_ = nullptr;
     bool focused_ = false;
-    bool barDue_ = false;  // the bars wait for the next notice
+    bool barDue_ = false;    // the bars wait for the next notice
+    bool frameDue_ = false;  // new lines wait for their frame (view::kFrameMs)
     bool measured_ = false;
     UINT dpi_ = 0;
     HFONT font_ = nullptr;
