@@ -173,39 +173,43 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
     HoldPrefix(prefix, static_cast<int64_t>(count - i));
     const auto length = static_cast<int64_t>(prefix.size());
     // The lines go into what is left of the block while they fit, one look at the block for many,
-    // and their starts into the index a batch at a time.
-    char* to = nullptr;
-    size_t room = 0;
+    // and their starts into the index a batch at a time. The loop keeps its counts in locals:
+    // the bytes it writes could be any member, as far as the compiler knows.
     std::array<uint32_t, 256> starts;
-    size_t started = 0;
-    const auto noteStarts = [&] {
-        lineStarts_.insert(lineStarts_.end(), starts.begin(), starts.begin() + started);
-        started = 0;
-    };
-    for (; i < count; ++i) {
-        const std::string_view bytes = line(i);
-        end_ += length;
-        heldPrefixChars_ += length;
-        const size_t size = bytes.size() + 1;
-        if (size > room) {
-            room = SIZE_MAX;
-            to = Room(room);
-            if (size > room) {
-                noteStarts();
-                PutLine(bytes);
-                room = 0;
-                continue;
+    uint32_t begin = i == 0 ? 0 : ends[i - 1];
+    while (i < count) {
+        size_t room = SIZE_MAX;
+        char* to = Room(room);
+        int64_t end = end_;
+        const size_t first = i;
+        size_t started = 0;
+        for (; i < count; ++i) {
+            const uint32_t stop = ends[i];
+            const size_t size = stop - begin + 1;
+            if (size > room) break;
+            std::memcpy(to, text.data() + begin, size - 1);
+            to[size - 1] = '\n';
+            to += size;
+            room -= size;
+            end += length + static_cast<int64_t>(size);
+            begin = stop;
+            starts[started++] = Low(end);
+            if (started == starts.size()) {
+                lineStarts_.insert(lineStarts_.end(), starts.begin(), starts.end());
+                started = 0;
             }
         }
-        std::memcpy(to, bytes.data(), bytes.size());
-        to[bytes.size()] = '\n';
-        to += size;
-        room -= size;
-        end_ += static_cast<int64_t>(size);
-        starts[started++] = Low(end_);
-        if (started == starts.size()) noteStarts();
+        lineStarts_.insert(lineStarts_.end(), starts.begin(), starts.begin() + started);
+        heldPrefixChars_ += length * static_cast<int64_t>(i - first);
+        end_ = end;
+        if (i < count && i == first) {
+            // A line across a block's end.
+            end_ += length;
+            heldPrefixChars_ += length;
+            PutLine(line(i));
+            begin = ends[i++];
+        }
     }
-    noteStarts();
 }
 
 void TextStore::Append(std::string_view latin1) { AppendText(latin1); }
