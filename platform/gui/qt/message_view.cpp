@@ -273,13 +273,14 @@ void MessageView::Apply(bool barMayWait) {
         }
     }
     if (requests.repaint) {
+        EndFrameWait();
         viewport()->update();
     } else if (requests.newLines && !frameDue_.isActive()) {
         const int64_t wait = FrameWaitMs(model_, NowMs());
         if (wait == 0) {
             viewport()->update();
         } else {
-            frameDue_.start(static_cast<int>(wait), this);
+            WaitForFrame(static_cast<int>(wait));
         }
     }
     if (requests.replaced) Restart(announcer_, model_.store);
@@ -466,9 +467,24 @@ void MessageView::RestartBlink() {
     }
 }
 
+void MessageView::WaitForFrame(int ms) {
+    frameDue_.start(ms, this);
+    // The bars keep their values for whoever reads them, but are painted with the lines they
+    // tell of, not at every drain.
+    verticalScrollBar()->setUpdatesEnabled(false);
+    horizontalScrollBar()->setUpdatesEnabled(false);
+}
+
+void MessageView::EndFrameWait() {
+    if (!frameDue_.isActive()) return;
+    frameDue_.stop();
+    verticalScrollBar()->setUpdatesEnabled(true);
+    horizontalScrollBar()->setUpdatesEnabled(true);
+}
+
 void MessageView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == frameDue_.timerId()) {
-        frameDue_.stop();
+        EndFrameWait();
         viewport()->update();
     } else if (event->timerId() == blink_.timerId()) {
         caretShown_ = !caretShown_;
@@ -505,7 +521,7 @@ void MessageView::changeEvent(QEvent* event) {
 void MessageView::paintEvent(QPaintEvent*) {
     Measure();
     Flush();
-    frameDue_.stop();  // what it waited to show is painted now
+    EndFrameWait();  // what it waited to show is painted now
     QPainter painter(viewport());
     QtSurface surface(painter, palette(), rawFont_, glyphs_);
     view::Paint(model_, surface, hasFocus() && caretShown_, NowMs());

@@ -106,6 +106,9 @@ class MessageView : public QAbstractScrollArea, public TextAreaView {
     void BarAction(view::Bar bar, int action);
     void Press(QMouseEvent* event, bool doubleClick);
     void RestartBlink();
+    // New lines wait ms for their frame; the wait ends with the paint that shows them.
+    void WaitForFrame(int ms);
+    void EndFrameWait();
     void NotifyAccessibility();
     void AnnounceLines();
 
