@@ -1,20 +1,39 @@
 // Latency at a steady 1,000 lines a second: 8 senders each send one stamped line every 8 ms
 // (each write leaves at once), staggered by 1 ms, for 10 seconds. A line's latency runs from
 // the moment just before its write to the moment its text is inserted into the text area's
-// document, that is when the flush of the gathered appends puts it there.
+// document, that is when the flush of the gathered appends puts it there; and, for the figure
+// the user sees, to the moment the view's next paint after that begins.
+#include <QEvent>
+#include <QObject>
 #include <chrono>
+#include <functional>
 #include <latch>
 #include <thread>
 #include <vector>
 
+#include "app/main_window.h"
 #include "bench/monotonic.h"
 #include "bench/program_in_process.h"
 #include "bench/results.h"
 #include "bench/sender.h"
 #include "bench/stages.h"
 #include "bench/statistics.h"
+#include "platform/gui/qt/testing/qt_access.h"
 
 namespace {
+
+// Notes when the view's viewport begins each paint.
+class PaintWatch : public QObject {
+  public:
+    explicit PaintWatch(std::function<void()> painting) : painting_(std::move(painting)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painting_();
+        return false;
+    }
+
+  private:
+    std::function<void()> painting_;
+};
 
 constexpr int kSenders = 8;
 constexpr int kLinesPerSender = 1'250;
@@ -30,7 +49,15 @@ int LatencyStage() {
     if (senders.empty()) return 1;
 
     std::vector<double> latencies;
-    WatchTextArea([&latencies](int32_t position, int32_t chars) {
+    std::vector<int64_t> unpainted;  // the stamps of lines inserted since the last paint
+    std::vector<double> paintLatencies;
+    PaintWatch paints([&] {
+        const int64_t now = NowNs();
+        for (const int64_t stamp : unpainted) paintLatencies.push_back(NsToMs(now - stamp));
+        unpainted.clear();
+    });
+    TextAreaView(textArea)->viewport()->installEventFilter(&paints);
+    WatchTextArea([&latencies, &unpainted](int32_t position, int32_t chars) {
         const int64_t now = NowNs();
         const Text text = TextAreaRange(position, chars);
         for (size_t start = 0; start + kDisplayLineChars <= text.size();
@@ -39,6 +66,7 @@ int LatencyStage() {
                 std::u16string_view(text).substr(start + kDisplayPrefixChars, kMessageChars));
             if (fields.ok && fields.stampNs != 0) {
                 latencies.push_back(NsToMs(now - fields.stampNs));
+                unpainted.push_back(fields.stampNs);
             }
         }
     });
@@ -58,7 +86,8 @@ int LatencyStage() {
     }
     go.count_down();
     const size_t expected = static_cast<size_t>(kSenders) * kLinesPerSender;
-    const bool all = RunEventLoopUntil([&] { return latencies.size() >= expected; }, kRunLimitMs);
+    const bool all =
+        RunEventLoopUntil([&] { return paintLatencies.size() >= expected; }, kRunLimitMs);
     if (all) {
         for (std::thread& thread : threads) thread.join();
     }
@@ -66,5 +95,7 @@ int LatencyStage() {
     Record("latency_p99_ms", Percentile(latencies, 99));
     Record("latency_max_ms", Largest(latencies));
     Record("latency_lines", static_cast<double>(latencies.size()));
+    Record("latency_paint_p99_ms", Percentile(paintLatencies, 99));
+    Record("latency_paint_max_ms", Largest(paintLatencies));
     EndBenchmark();
 }

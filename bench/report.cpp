@@ -52,6 +52,8 @@ const std::vector<Row> kRows = {
     {"Latency p50 at 1,000 lines/s", "latency_p50_ms", "ms", Goal::None, 0, nullptr},
     {"Latency p99 at 1,000 lines/s", "latency_p99_ms", "ms", Goal::Below, 15, nullptr},
     {"Latency max at 1,000 lines/s", "latency_max_ms", "ms", Goal::None, 0, nullptr},
+    {"  to the paint that shows it, p99", "latency_paint_p99_ms", "ms", Goal::None, 0, nullptr},
+    {"  to the paint that shows it, max", "latency_paint_max_ms", "ms", Goal::None, 0, nullptr},
     {"Button press under flood, p50", "press_p50_ms", "ms", Goal::None, 0, nullptr},
     {"Button press under flood, p99", "press_p99_ms", "ms", Goal::Below, 50, nullptr},
     {"50 MiB line: short lines' latency, max", "long_line_latency_max_ms", "ms", Goal::AtMost, 500,

@@ -77,16 +77,18 @@ constexpr int64_t kWheelPage = -1;
 // notice costs the main thread the same whatever it carries.
 constexpr int64_t kNoticeMs = 100;
 
-// New lines are painted at most once every kFrameMs: a flood brings them far faster than a
-// screen shows them, and each paint draws the whole viewport. What the user does paints at once.
+// While new lines come less than kFrameMs apart they are painted at most once every kFrameMs: a
+// flood's drains come far faster than a screen shows them, and each paint draws the whole
+// viewport. Lines that come further apart, and what the user does, paint at once.
 constexpr int64_t kFrameMs = 10;
 
 // What the model asks of its host after a call. The host takes them with TakeRequests and
 // applies each that is set.
 struct ViewRequests {
     bool repaint = false;
-    // Appends to paint: repaint at once if FrameWaitMs is 0, else start a timer for that long
-    // (unless one runs) and repaint when it runs out; any paint before then shows them.
+    // Appends to paint: ask NewLinesWaitMs, then repaint at once if it says 0, else start a
+    // timer for that long (unless one runs) and repaint when it runs out; any paint before then
+    // shows them.
     bool newLines = false;
     bool scrollBar = false;   // range, page or value changed: set the bars from ScrollBarOf
                               // and AcrossBarOf
@@ -215,6 +217,8 @@ struct ViewModel {
     int64_t reportedCaret = 0;
     int64_t lastPaintMs = 0;
     bool painted = false;
+    int64_t newLinesMs = 0;  // when new lines were last to be painted
+    bool newLinesSeen = false;
     int64_t lastNoticeMs = 0;
     bool noticed = false;
     bool noticeWaiting = false;
@@ -322,9 +326,10 @@ AccessChanges TakeAccessChanges(ViewModel& model);
 // a notice to assistive technology (ViewRequests::noticeInMs) by the rule of kNoticeMs.
 void Painted(ViewModel& model, int64_t nowMs);
 void NoticeTimeUp(ViewModel& model, int64_t nowMs);
-// How long new lines wait at nowMs before they are painted (ViewRequests::newLines): what is
-// left of kFrameMs since the last paint, 0 before the first.
-int64_t FrameWaitMs(const ViewModel& model, int64_t nowMs);
+// New lines to paint at nowMs (ViewRequests::newLines), to be called for each time they are
+// asked for: how long they wait. Nothing when the lines before them came kFrameMs or more
+// earlier, or nothing was painted yet; else what is left of kFrameMs since the last paint.
+int64_t NewLinesWaitMs(ViewModel& model, int64_t nowMs);
 
 // What the model asks of the host since it last took them.
 ViewRequests TakeRequests(ViewModel& model);

@@ -76,8 +76,13 @@ void Painted(ViewModel& model, int64_t nowMs) {
     model.requests.noticeInMs = static_cast<int>(kNoticeMs - since);
 }
 
-int64_t FrameWaitMs(const ViewModel& model, int64_t nowMs) {
-    if (!model.painted) return 0;
+int64_t NewLinesWaitMs(ViewModel& model, int64_t nowMs) {
+    const bool close = model.newLinesSeen && nowMs - model.newLinesMs < kFrameMs;
+    model.newLinesMs = nowMs;
+    model.newLinesSeen = true;
+    // Lines that come one drain a period paint as they come: measuring from the last paint
+    // instead would keep each paint as late after its drain as the first happened to be.
+    if (!close || !model.painted) return 0;
     // A clock that stepped back waits no longer than a frame.
     return std::clamp<int64_t>(model.lastPaintMs + kFrameMs - nowMs, 0, kFrameMs);
 }

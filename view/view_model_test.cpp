@@ -595,30 +595,27 @@ TEST_F(ViewModelTest, AssistiveTechnologyHearsAfterAPaintAtMostOnceEvery100Ms) {
     }
 }
 
-TEST_F(ViewModelTest, NewLinesWaitForTheirFrameWhileWhatTheUserDoesPaintsAtOnce) {
+TEST_F(ViewModelTest, LinesComingFastWaitForTheirFrameWhileWhatTheUserDoesPaintsAtOnce) {
+    const auto lines = [](ViewModel& m) { Append(m, "line\n"), FlushAppends(m); };
     struct Step {
         const char* what;
         std::function<void(ViewModel&)> act;
         int64_t nowMs;
         bool repaint;
         bool newLines;
-        int64_t waitMs;  // FrameWaitMs at nowMs, after the step
+        int64_t waitMs;  // NewLinesWaitMs at nowMs, for new lines
     };
     const Step steps[] = {
-        {"lines before any paint", [](ViewModel& m) { Append(m, "a\n"), FlushAppends(m); }, 500,
-         false, true, 0},
-        {"a paint", [](ViewModel& m) { Painted(m, 1000); }, 1000, false, false, kFrameMs},
-        {"lines 4 ms after it wait for the rest of the frame",
-         [](ViewModel& m) { Append(m, "b\n"), FlushAppends(m); }, 1004, false, true, kFrameMs - 4},
-        {"lines a frame after it go at once",
-         [](ViewModel& m) { Append(m, "c\n"), FlushAppends(m); }, 1000 + kFrameMs, false, true, 0},
-        {"a paint that came first shows them",
-         [](ViewModel& m) { Append(m, "d\n"), FlushAppends(m), Painted(m, 2000); }, 2000, false,
-         false, kFrameMs},
+        {"lines before any paint", lines, 500, false, true, 0},
+        {"a paint", [](ViewModel& m) { Painted(m, 1000); }, 1000, false, false, 0},
+        {"lines soon after it, long after the lines before", lines, 1004, false, true, 0},
+        {"lines close behind those wait for a frame since the paint", lines, 1007, false, true, 3},
+        {"and once the frame has passed, go at once", lines, 1012, false, true, 0},
+        {"a paint that came first shows them", [&](ViewModel& m) { lines(m), Painted(m, 2000); },
+         2000, false, false, 0},
         {"the user's key does not wait", [](ViewModel& m) { KeyPress(m, ViewKey::Home, kShift); },
-         2001, true, false, kFrameMs - 1},
-        {"a clock that went back waits one frame at most", [](ViewModel&) {}, 1000, false, false,
-         kFrameMs},
+         2001, true, false, 0},
+        {"a clock that went back waits one frame at most", lines, 900, false, true, kFrameMs},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -626,7 +623,9 @@ TEST_F(ViewModelTest, NewLinesWaitForTheirFrameWhileWhatTheUserDoesPaintsAtOnce)
         const ViewRequests requests = TakeRequests(model_);
         EXPECT_EQ(requests.repaint, step.repaint);
         EXPECT_EQ(requests.newLines, step.newLines);
-        EXPECT_EQ(FrameWaitMs(model_, step.nowMs), step.waitMs);
+        if (requests.newLines) {
+            EXPECT_EQ(NewLinesWaitMs(model_, step.nowMs), step.waitMs);
+        }
     }
 }
 

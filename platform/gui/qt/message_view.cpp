@@ -272,11 +272,12 @@ void MessageView::Apply(bool barMayWait) {
             UpdateScrollBars();
         }
     }
+    const int64_t wait = requests.newLines ? NewLinesWaitMs(model_, NowMs()) : 0;
     if (requests.repaint) {
         EndFrameWait();
         viewport()->update();
     } else if (requests.newLines && !frameDue_.isActive()) {
-        const int64_t wait = FrameWaitMs(model_, NowMs());
+        // Unless they are painted with the lines already waiting.
         if (wait == 0) {
             viewport()->update();
         } else {

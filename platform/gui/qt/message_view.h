@@ -124,7 +124,7 @@ class MessageView : public QAbstractScrollArea, public TextAreaView {
     bool settingBar_ = false;
     QBasicTimer autoscroll_;
 
-    // New lines waiting for their frame (view::kFrameMs).
+    // New lines waiting for their frame (view::NewLinesWaitMs).
     QBasicTimer frameDue_;
 
     // Caret blinking while focused; the caret is painted with whatever moved it.

@@ -110,14 +110,13 @@ TEST_F(MessageViewTest, TheWheelScrollsByRowsInsideALineLongerThanTheLimit) {
     EXPECT_FALSE(view->CharacterRect(view->Length() - 2000).isEmpty());
 }
 
-TEST_F(MessageViewTest, LinesArrivingJustAfterAPaintArePaintedWithNothingElseToPromptIt) {
+TEST_F(MessageViewTest, LinesComingCloseBehindAPaintArePaintedWithNothingElseToPromptIt) {
     // No blinking caret to paint the view meanwhile.
     QStyleHints* hints = QGuiApplication::styleHints();
     const int flashMs = hints->cursorFlashTime();
     hints->setCursorFlashTime(0);
     Add(NumberedLines(0, 200));  // the scroll bar already shown
     RunSystemFor(50);
-    view_->viewport()->repaint();
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* event) override {
@@ -127,8 +126,11 @@ TEST_F(MessageViewTest, LinesArrivingJustAfterAPaintArePaintedWithNothingElseToP
     } counter;
     view_->viewport()->installEventFilter(&counter);
 
-    // Three drains' worth within the frame of the paint before: they wait for the next frame.
-    for (int i = 0; i < 3; ++i) Add(NumberedLines(200 + i, 1));
+    // A drain's lines painted, and the next drains' close behind them: those wait for a frame.
+    Add(NumberedLines(200, 1));
+    view_->viewport()->repaint();
+    counter.paints = 0;
+    for (int i = 1; i < 4; ++i) Add(NumberedLines(200 + i, 1));
     EXPECT_TRUE(RunSystemUntil([&] { return counter.paints > 0; }, 5000));
     EXPECT_FALSE(view_->CaretRect(view_->Length()).isEmpty()) << "the newest line is on screen";
     hints->setCursorFlashTime(flashMs);

@@ -174,9 +174,11 @@ void MessageView::Apply(bool afterAppends) {
             UpdateScrollBar();
         }
     }
+    const int64_t wait =
+        requests.newLines ? NewLinesWaitMs(model_, static_cast<int64_t>(GetTickCount64())) : 0;
     bool repaint = requests.repaint;
     if (!repaint && requests.newLines && !frameDue_) {
-        const int64_t wait = FrameWaitMs(model_, static_cast<int64_t>(GetTickCount64()));
+        // Unless they are painted with the lines already waiting.
         repaint = wait == 0;
         if (!repaint) {
             SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(wait), nullptr);

@@ -71,7 +71,7 @@ class MessageView : public TextAreaView {
     HWND hwnd_ = nullptr;
     bool focused_ = false;
     bool barDue_ = false;    // the bars wait for the next notice
-    bool frameDue_ = false;  // new lines wait for their frame (view::kFrameMs)
+    bool frameDue_ = false;  // new lines wait for their frame (view::NewLinesWaitMs)
     bool measured_ = false;
     UINT dpi_ = 0;
     HFONT font_ = nullptr;
