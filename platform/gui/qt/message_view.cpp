@@ -76,7 +76,7 @@ view::PointerButton ButtonOf(Qt::MouseButton button) {
     return view::PointerButton::Other;
 }
 
-// The clock that the model's notices run by, in milliseconds.
+// The clock that the model's paints and notices run by, in milliseconds.
 int64_t NowMs() {
     static const QElapsedTimer clock = [] {
         QElapsedTimer started;
@@ -277,7 +277,7 @@ void MessageView::Apply(bool barMayWait) {
         EndFrameWait();
         viewport()->update();
     } else if (requests.newLines && !frameDue_.isActive()) {
-        // Unless they are painted with the lines already waiting.
+        // New lines go at once or after their wait; else with the lines already waiting.
         if (wait == 0) {
             viewport()->update();
         } else {

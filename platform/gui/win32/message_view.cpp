@@ -22,6 +22,20 @@ constexpr UINT_PTR kFrameTimer = 3;
 
 bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+// The clock that the model's paints and notices run by, in milliseconds: the performance
+// counter, since the tick count moves in steps of the system's tick, about 16 ms, longer than a
+// frame.
+int64_t NowMs() {
+    static const int64_t frequency = [] {
+        LARGE_INTEGER ticks{};
+        QueryPerformanceFrequency(&ticks);
+        return ticks.QuadPart;
+    }();
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return now.QuadPart / frequency * 1000 + now.QuadPart % frequency * 1000 / frequency;
+}
+
 view::ViewKey KeyOf(WPARAM key) {
     switch (key) {
         case VK_LEFT:
@@ -174,11 +188,10 @@ void MessageView::Apply(bool afterAppends) {
             UpdateScrollBar();
         }
     }
-    const int64_t wait =
-        requests.newLines ? NewLinesWaitMs(model_, static_cast<int64_t>(GetTickCount64())) : 0;
+    const int64_t wait = requests.newLines ? NewLinesWaitMs(model_, NowMs()) : 0;
     bool repaint = requests.repaint;
+    // New lines go at once, after their wait, or with the lines already waiting.
     if (!repaint && requests.newLines && !frameDue_) {
-        // Unless they are painted with the lines already waiting.
         repaint = wait == 0;
         if (!repaint) {
             SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(wait), nullptr);
@@ -288,7 +301,7 @@ void MessageView::Paint(HDC dc) {
         GdiSurface surface(buffer, Scale(),
                            {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
                             GetSysColor(COLOR_HIGHLIGHT)});
-        view::Paint(model_, surface, false, static_cast<int64_t>(GetTickCount64()));
+        view::Paint(model_, surface, false, NowMs());
     }
     SelectObject(buffer, oldFont);
     BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
@@ -436,7 +449,7 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 AutoscrollTick(model_);
             } else if (wParam == kNoticeTimer) {
                 KillTimer(hwnd_, kNoticeTimer);
-                NoticeTimeUp(model_, static_cast<int64_t>(GetTickCount64()));
+                NoticeTimeUp(model_, NowMs());
             } else if (wParam == kFrameTimer) {
                 EndFrameWait();
                 InvalidateRect(hwnd_, nullptr, FALSE);
