@@ -181,13 +181,6 @@ void MessageView::Measure() {
 
 void MessageView::Apply(bool afterAppends) {
     view::ViewRequests requests = TakeRequests(model_);
-    if (requests.scrollBar) {
-        if (afterAppends && automation_.ClientsListen()) {
-            barDue_ = true;
-        } else {
-            UpdateScrollBar();
-        }
-    }
     const int64_t wait = requests.newLines ? NewLinesWaitMs(model_, NowMs()) : 0;
     bool repaint = requests.repaint;
     // New lines go at once, after their wait, or with the lines already waiting.
@@ -196,6 +189,13 @@ void MessageView::Apply(bool afterAppends) {
         if (!repaint) {
             SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(wait), nullptr);
             frameDue_ = true;
+        }
+    }
+    if (requests.scrollBar) {
+        if (afterAppends && automation_.ClientsListen()) {
+            barDue_ = true;
+        } else {
+            UpdateScrollBar();
         }
     }
     if (repaint) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -247,7 +247,9 @@ void MessageView::UpdateScrollBar() {
     bar.nMax = static_cast<int>(std::min(state.maximum + page - 1, kMost));
     bar.nPage = static_cast<UINT>(page);
     bar.nPos = static_cast<int>(std::min(state.value, kMost));
-    SetScrollInfo(hwnd_, SB_VERT, &bar, TRUE);
+    // While new lines wait for their frame, the bars are drawn with it (EndFrameWait).
+    barsUndrawn_ = frameDue_;
+    SetScrollInfo(hwnd_, SB_VERT, &bar, !frameDue_);
     if (!model_.wordWrap) {
         // Unwrapped, the bar spans the widest row on screen, in the window's pixels.
         const view::ViewAcrossBar state = AcrossBarOf(model_);
@@ -257,7 +259,7 @@ void MessageView::UpdateScrollBar() {
         across.nMax = std::max(static_cast<int>(std::ceil(state.width * Scale())) - 1, 0);
         across.nPage = static_cast<UINT>(std::lround(state.page * Scale()));
         across.nPos = static_cast<int>(std::lround(state.value * Scale()));
-        SetScrollInfo(hwnd_, SB_HORZ, &across, TRUE);
+        SetScrollInfo(hwnd_, SB_HORZ, &across, !frameDue_);
     }
 }
 
@@ -279,7 +281,9 @@ void MessageView::EndFrameWait() {
     if (!frameDue_) return;
     KillTimer(hwnd_, kFrameTimer);
     frameDue_ = false;
-    PlaceCaret();  // where the new lines put it
+    // The caret where the new lines put it; the bars set again, drawn this time.
+    PlaceCaret();
+    if (barsUndrawn_) UpdateScrollBar();
 }
 
 void MessageView::Paint(HDC dc) {

@@ -70,8 +70,9 @@ class MessageView : public TextAreaView {
     Gadget* gadget_;
     HWND hwnd_ = nullptr;
     bool focused_ = false;
-    bool barDue_ = false;    // the bars wait for the next notice
-    bool frameDue_ = false;  // new lines wait for their frame (view::NewLinesWaitMs)
+    bool barDue_ = false;       // the bars wait for the next notice
+    bool frameDue_ = false;     // new lines wait for their frame (view::NewLinesWaitMs)
+    bool barsUndrawn_ = false;  // the bars were set while it was due
     bool measured_ = false;
     UINT dpi_ = 0;
     HFONT font_ = nullptr;
