@@ -172,9 +172,9 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
     if (i == count) return;
     HoldPrefix(prefix, static_cast<int64_t>(count - i));
     const auto length = static_cast<int64_t>(prefix.size());
-    // The lines go into what is left of the block while they fit, one look at the block for many,
-    // and their starts into the index a batch at a time. The loop keeps its counts in locals:
-    // the bytes it writes could be any member, as far as the compiler knows.
+    // The lines go into what is left of the block while they fit, one look at the block for a
+    // batch of up to 256, and their starts into the index a batch at a time. The loop keeps its
+    // counts in locals: the bytes it writes could be any member, as far as the compiler knows.
     std::array<uint32_t, 256> starts;
     uint32_t begin = i == 0 ? 0 : ends[i - 1];
     while (i < count) {
@@ -182,8 +182,7 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
         char* to = Room(room);
         int64_t end = end_;
         const size_t first = i;
-        size_t started = 0;
-        for (; i < count; ++i) {
+        for (; i < count && i - first < starts.size(); ++i) {
             const uint32_t stop = ends[i];
             const size_t size = stop - begin + 1;
             if (size > room) break;
@@ -193,13 +192,10 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
             room -= size;
             end += length + static_cast<int64_t>(size);
             begin = stop;
-            starts[started++] = Low(end);
-            if (started == starts.size()) {
-                lineStarts_.insert(lineStarts_.end(), starts.begin(), starts.end());
-                started = 0;
-            }
+            starts[i - first] = Low(end);
         }
-        lineStarts_.insert(lineStarts_.end(), starts.begin(), starts.begin() + started);
+        lineStarts_.insert(lineStarts_.end(), starts.begin(),
+                           starts.begin() + static_cast<ptrdiff_t>(i - first));
         heldPrefixChars_ += length * static_cast<int64_t>(i - first);
         end_ = end;
         if (i < count && i == first) {
