@@ -4,13 +4,14 @@
 
 #include <cerrno>
 
-uint32_t MilliSecs() {
+int64_t ClockMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    // Unsigned arithmetic wraps at 2^32 as the contract says.
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
-                                 static_cast<uint64_t>(now.tv_nsec) / 1'000'000u);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
+
+// Unsigned arithmetic wraps at 2^32 as the contract says.
+uint32_t MilliSecs() { return static_cast<uint32_t>(ClockMs()); }
 
 void Delay(int32_t ms) {
     if (ms <= 0) return;

@@ -20,12 +20,18 @@ TEST(Clock, DelaySleepsAtLeastItsTimeAndNegativeOrZeroReturnsAtOnce) {
     }
 }
 
-TEST(Clock, NeverGoesBack) {
+TEST(Clock, NeverGoesBackAndBothReadingsAreOneClock) {
     uint32_t previous = MilliSecs();
+    int64_t previousMs = ClockMs();
     for (int i = 0; i < 1000; ++i) {
         const uint32_t now = MilliSecs();
+        const int64_t nowMs = ClockMs();
         EXPECT_LT(now - previous, 10'000u);  // A step back would wrap to a huge difference.
+        EXPECT_GE(nowMs, previousMs);
+        // The wrapping clock is the low 32 bits of the other, read a moment earlier.
+        EXPECT_LT(static_cast<uint32_t>(nowMs) - now, 10'000u);
         previous = now;
+        previousMs = nowMs;
     }
 }
 

@@ -15,18 +15,17 @@ int64_t CounterFrequency() {
 
 }  // namespace
 
-uint32_t MilliSecs() {
+int64_t ClockMs() {
     // The performance counter, not GetTickCount: that one moves in steps of the system tick,
     // about 16 ms, and the contract asks for 1 ms.
     static const int64_t frequency = CounterFrequency();
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
-    const int64_t seconds = now.QuadPart / frequency;
-    const int64_t rest = now.QuadPart % frequency;
-    // Unsigned arithmetic wraps at 2^32 as the contract says.
-    return static_cast<uint32_t>(static_cast<uint64_t>(seconds) * 1000u +
-                                 static_cast<uint64_t>(rest * 1000 / frequency));
+    return now.QuadPart / frequency * 1000 + now.QuadPart % frequency * 1000 / frequency;
 }
+
+// Unsigned arithmetic wraps at 2^32 as the contract says.
+uint32_t MilliSecs() { return static_cast<uint32_t>(ClockMs()); }
 
 void Delay(int32_t ms) {
     // Sleep may wake up to a tick early when ms is not a whole number of ticks: sleep again for

@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QKeyEvent>
@@ -16,6 +15,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/clock.h"
 #include "platform/gui/events.h"
 #include "platform/gui/qt/message_view_accessible.h"
 #include "platform/gui/raise_event.h"
@@ -74,16 +74,6 @@ view::PointerButton ButtonOf(Qt::MouseButton button) {
     if (button == Qt::LeftButton) return view::PointerButton::Left;
     if (button == Qt::RightButton) return view::PointerButton::Right;
     return view::PointerButton::Other;
-}
-
-// The clock that the model's paints and notices run by, in milliseconds.
-int64_t NowMs() {
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
 }
 
 // What a scroll bar's action asks of the model, if anything.
@@ -272,7 +262,7 @@ void MessageView::Apply(bool barMayWait) {
             UpdateScrollBars();
         }
     }
-    const int64_t wait = requests.newLines ? NewLinesWaitMs(model_, NowMs()) : 0;
+    const int64_t wait = requests.newLines ? NewLinesWaitMs(model_, ClockMs()) : 0;
     if (requests.repaint) {
         EndFrameWait();
         viewport()->update();
@@ -495,7 +485,7 @@ void MessageView::timerEvent(QTimerEvent* event) {
         Apply();
     } else if (event->timerId() == noticeDue_.timerId()) {
         noticeDue_.stop();
-        NoticeTimeUp(model_, NowMs());
+        NoticeTimeUp(model_, ClockMs());
         Apply();
     } else if (event->timerId() == announceDue_.timerId()) {
         announceDue_.stop();
@@ -525,7 +515,7 @@ void MessageView::paintEvent(QPaintEvent*) {
     EndFrameWait();  // what it waited to show is painted now
     QPainter painter(viewport());
     QtSurface surface(painter, palette(), rawFont_, glyphs_);
-    view::Paint(model_, surface, hasFocus() && caretShown_, NowMs());
+    view::Paint(model_, surface, hasFocus() && caretShown_, ClockMs());
     // Rows laid out for the first time correct the bar's estimate: no news either.
     Apply(kBarMayWait);
 }
@@ -565,7 +555,7 @@ void MessageView::NotifyAccessibility() {
 
 void MessageView::AnnounceLines() {
     TakeLines(announcer_, model_.store, hasFocus());
-    const int64_t now = NowMs();
+    const int64_t now = ClockMs();
     if (const std::optional<std::u16string> told = Announce(announcer_, now)) {
         announcement_.Tell(ToQ(*told));
     }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/clock.h"
 #include "platform/gui/events.h"
 #include "platform/gui/raise_event.h"
 #include "platform/gui/text_area.h"
@@ -21,20 +22,6 @@ constexpr UINT_PTR kNoticeTimer = 2;
 constexpr UINT_PTR kFrameTimer = 3;
 
 bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
-// The clock that the model's paints and notices run by, in milliseconds: the performance
-// counter, since the tick count moves in steps of the system's tick, about 16 ms, longer than a
-// frame.
-int64_t NowMs() {
-    static const int64_t frequency = [] {
-        LARGE_INTEGER ticks{};
-        QueryPerformanceFrequency(&ticks);
-        return ticks.QuadPart;
-    }();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return now.QuadPart / frequency * 1000 + now.QuadPart % frequency * 1000 / frequency;
-}
 
 view::ViewKey KeyOf(WPARAM key) {
     switch (key) {
@@ -181,7 +168,7 @@ void MessageView::Measure() {
 
 void MessageView::Apply(bool afterAppends) {
     view::ViewRequests requests = TakeRequests(model_);
-    const int64_t wait = requests.newLines ? NewLinesWaitMs(model_, NowMs()) : 0;
+    const int64_t wait = requests.newLines ? NewLinesWaitMs(model_, ClockMs()) : 0;
     bool repaint = requests.repaint;
     // New lines go at once, after their wait, or with the lines already waiting.
     if (!repaint && requests.newLines && !frameDue_) {
@@ -305,7 +292,7 @@ void MessageView::Paint(HDC dc) {
         GdiSurface surface(buffer, Scale(),
                            {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
                             GetSysColor(COLOR_HIGHLIGHT)});
-        view::Paint(model_, surface, false, NowMs());
+        view::Paint(model_, surface, false, ClockMs());
     }
     SelectObject(buffer, oldFont);
     BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
@@ -453,7 +440,7 @@ LRESULT MessageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 AutoscrollTick(model_);
             } else if (wParam == kNoticeTimer) {
                 KillTimer(hwnd_, kNoticeTimer);
-                NoticeTimeUp(model_, NowMs());
+                NoticeTimeUp(model_, ClockMs());
             } else if (wParam == kFrameTimer) {
                 EndFrameWait();
                 InvalidateRect(hwnd_, nullptr, FALSE);
