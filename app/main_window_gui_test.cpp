@@ -199,6 +199,31 @@ TEST_F(MainWindowTest, AnEmptyTickKeepsTheSelectionAndALineDropsIt) {
     EXPECT_EQ(SelectedText(textArea), u"");
 }
 
+// The shown records kept for reuse tell whether a tick took the moment as quiet: the release
+// that a quiet moment brings frees them.
+TEST_F(MainWindowTest, OnlyAWholePeriodWithNothingIsAQuietMoment) {
+    enum Tick { kLine, kEmpty };
+    const struct {
+        const char* name;
+        std::vector<Tick> ticks;
+        bool released;
+    } cases[] = {
+        {"one empty tick after lines", {kLine, kEmpty}, false},
+        {"two empty ticks after lines", {kLine, kEmpty, kEmpty}, true},
+        {"lines between empty ticks", {kLine, kEmpty, kLine, kEmpty}, false},
+        {"lines, then two empty ticks", {kEmpty, kLine, kEmpty, kEmpty}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Tick tick : c.ticks) {
+            if (tick == kLine) Queue(1, "line");
+            HandleEvent(TimerTick);
+        }
+        EXPECT_EQ(IncomingLoadNow().spares == 0, c.released);
+        FreeSpareIncoming();
+    }
+}
+
 TEST_F(MainWindowTest, ClearMessagesButtonEmptiesTheView) {
     AddText(textArea, u"old\n");
     DropEvents();

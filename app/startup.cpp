@@ -42,6 +42,9 @@ void PlaceGadgets() {
                   EdgeRelative, EdgeAligned, EdgeFree, EdgeAligned);
 }
 
+// Ticks in a row that found the queue empty.
+int32_t emptyTicks = 0;
+
 // Called by the producer that queues lines while the ticks may be paused.
 void WakeTicks() { ResumeTimer(tickTimer); }
 
@@ -107,9 +110,13 @@ void HandleEvent(int32_t kind) {
         case TimerTick:
             switch (ShowIncoming()) {
                 case Drained::kNothing:
-                    // Nothing ticks while nothing arrives: the first line queued after this
-                    // resumes the ticks (WakeTicks). Such a quiet moment is when the memory a
-                    // burst of lines left free goes back.
+                    // A whole period with nothing is a quiet moment: the ticks stop until the
+                    // first line queued after it resumes them (WakeTicks), and the memory that
+                    // a burst of lines left free goes back. One empty tick is not enough: in a
+                    // flood the senders are often a moment behind a hurried drain, and a walk
+                    // over the allocator there would hold the window up for a millisecond each
+                    // time, for memory that the next records take again.
+                    if (emptyTicks++ == 0) break;
                     PauseTimer(tickTimer);
                     ReleaseShownMemory();
                     break;
@@ -117,11 +124,13 @@ void HandleEvent(int32_t kind) {
                     // A flood: the senders wait for the room in the queue that the next drain
                     // makes. It comes once the window has answered its input and painted, not
                     // a whole period later.
+                    emptyTicks = 0;
                     HurryTimer(tickTimer);
                     break;
                 case Drained::kSome:
                     // The next tick comes at the period's end, or sooner if the senders fill
                     // the queue meanwhile (HurryTicks).
+                    emptyTicks = 0;
                     break;
             }
             break;
