@@ -39,10 +39,10 @@ enum class Drained {
 // area, oldest first.
 Drained ShowIncoming();
 
-// Once the queue has run dry: frees the shown records that the queue kept for reuse, and gives
-// back to the system the memory that the records and the text area's growth left free in the
-// allocator when a megabyte of text or more was shown since the last time, so that a trickle
-// of lines does not pay for that walk on every quiet tick.
+// At a quiet moment, a whole period with nothing shown: frees the shown records that the queue kept
+// for reuse, and gives back to the system the memory that the records and the text area's growth
+// left free in the allocator when a megabyte of text or more was shown since the last time, so that
+// a trickle of lines does not pay for that walk at every quiet moment.
 void ReleaseShownMemory();
 
 // Returns the machine's own IPv4 address in dotted form, found through the resolver from the

@@ -42,8 +42,8 @@ void PlaceGadgets() {
                   EdgeRelative, EdgeAligned, EdgeFree, EdgeAligned);
 }
 
-// Ticks in a row that found the queue empty.
-int32_t emptyTicks = 0;
+// Whether the last tick found the queue empty.
+bool lastTickEmpty = false;
 
 // Called by the producer that queues lines while the ticks may be paused.
 void WakeTicks() { ResumeTimer(tickTimer); }
@@ -116,7 +116,10 @@ void HandleEvent(int32_t kind) {
                     // flood the senders are often a moment behind a hurried drain, and a walk
                     // over the allocator there would hold the window up for a millisecond each
                     // time, for memory that the next records take again.
-                    if (emptyTicks++ == 0) break;
+                    if (!lastTickEmpty) {
+                        lastTickEmpty = true;
+                        break;
+                    }
                     PauseTimer(tickTimer);
                     ReleaseShownMemory();
                     break;
@@ -124,13 +127,13 @@ void HandleEvent(int32_t kind) {
                     // A flood: the senders wait for the room in the queue that the next drain
                     // makes. It comes once the window has answered its input and painted, not
                     // a whole period later.
-                    emptyTicks = 0;
+                    lastTickEmpty = false;
                     HurryTimer(tickTimer);
                     break;
                 case Drained::kSome:
                     // The next tick comes at the period's end, or sooner if the senders fill
                     // the queue meanwhile (HurryTicks).
-                    emptyTicks = 0;
+                    lastTickEmpty = false;
                     break;
             }
             break;
