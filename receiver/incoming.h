@@ -62,7 +62,7 @@ constexpr int64_t IncomingCost(size_t characters, size_t lines) {
 
 // Shown records that the queue keeps for the producers' next records (ReturnIncoming): at most
 // this many, each with at most kSpareBytes of room for its text and as much for its ends.
-constexpr size_t kSpareRecords = 16;
+constexpr size_t kSpareRecords = 32;
 constexpr size_t kSpareBytes = 128 * 1024;
 
 // How long the first waiting producer sleeps before it looks at the quit flag again.

@@ -1,13 +1,12 @@
 #include "view/row_index.h"
 
 #include <algorithm>
-#include <array>
 
 namespace view {
 
 void RowIndex::Clear(int64_t first) {
     first_ = first;
-    rows_.clear();
+    rows_.Reset(0, 0);
     many_.clear();
     firstBlock_ = first / kBlock;
     blocks_.clear();
@@ -25,29 +24,48 @@ void RowIndex::Hold(int64_t line, uint8_t& held, int32_t rows) {
 }
 
 void RowIndex::Push(std::span<const int32_t> rows) {
-    std::array<uint8_t, 256> held;
     int64_t line = End();
     while (!rows.empty()) {
         // Lines come in order, so a line is in the last block or starts the next.
         if (blocks_.empty() || line % kBlock == 0) blocks_.push_back(0);
-        // The lines up to the end of this block, at most as many as held takes.
-        const size_t count =
-            std::min({rows.size(), static_cast<size_t>(kBlock - line % kBlock), held.size()});
+        const size_t count = std::min(rows.size(), static_cast<size_t>(kBlock - line % kBlock));
+        const size_t at = rows_.size();
+        rows_.AppendCopies(count, 0);
+        uint8_t* const held = rows_.begin() + at;
+        // One pass that the compiler can widen; the rare counts of kMany or more, after it.
         int64_t sum = 0;
+        int32_t most = 0;
         for (size_t i = 0; i < count; ++i) {
             sum += rows[i];
-            if (rows[i] < kMany) {
-                held[i] = static_cast<uint8_t>(rows[i]);
-            } else {
-                held[i] = kMany;
-                many_[line + static_cast<int64_t>(i)] = rows[i];
+            most = std::max(most, rows[i]);
+            held[i] = static_cast<uint8_t>(std::min<int32_t>(rows[i], kMany));
+        }
+        if (most >= kMany) {
+            for (size_t i = 0; i < count; ++i) {
+                if (rows[i] >= kMany) many_[line + static_cast<int64_t>(i)] = rows[i];
             }
         }
-        rows_.insert(rows_.end(), held.begin(), held.begin() + static_cast<ptrdiff_t>(count));
         blocks_.back() += sum;
         total_ += sum;
         line += static_cast<int64_t>(count);
         rows = rows.subspan(count);
+    }
+}
+
+void RowIndex::PushSame(int64_t count, int32_t rows) {
+    if (rows >= kMany) {
+        for (; count > 0; --count) Push(rows);
+        return;
+    }
+    int64_t line = End();
+    while (count > 0) {
+        if (blocks_.empty() || line % kBlock == 0) blocks_.push_back(0);
+        const int64_t inBlock = std::min(count, kBlock - line % kBlock);
+        rows_.AppendCopies(static_cast<size_t>(inBlock), static_cast<uint8_t>(rows));
+        blocks_.back() += inBlock * rows;
+        total_ += inBlock * rows;
+        line += inBlock;
+        count -= inBlock;
     }
 }
 
@@ -72,7 +90,7 @@ void RowIndex::TrimBefore(int64_t line) {
     if (lost != 0) blocks_.front() -= lost;
     total_ -= lost;
     std::erase_if(many_, [line](const auto& held) { return held.first < line; });
-    rows_.erase(rows_.begin(), rows_.begin() + (line - first_));
+    rows_.EraseFront(static_cast<size_t>(line - first_));
     first_ = line;
 }
 

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "view/sliding_vector.h"
+
 namespace view {
 
 class RowIndex {
@@ -24,6 +26,8 @@ class RowIndex {
     void Push(int32_t rows) { Push(std::span(&rows, 1)); }
     // Adds lines after the last one, with their row counts: one call for a drain's lines.
     void Push(std::span<const int32_t> rows);
+    // Adds count lines after the last one, each of rows rows.
+    void PushSame(int64_t count, int32_t rows);
     // Sets the row count of a held line.
     void Set(int64_t line, int32_t rows);
     // Forgets every line before line.
@@ -53,7 +57,7 @@ class RowIndex {
     int64_t first_ = 0;
     // By line, from first_: a line costs a byte here, however long it is. Nearly every line
     // takes fewer than kMany rows; the few that take more have their count in many_.
-    std::deque<uint8_t> rows_;
+    SlidingVector<uint8_t> rows_;
     std::unordered_map<int64_t, int32_t> many_;  // by line
     int64_t firstBlock_ = 0;                     // absolute block number of blocks_[0]
     std::deque<int64_t> blocks_;                 // the rows of the held lines of each block

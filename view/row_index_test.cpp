@@ -73,6 +73,35 @@ TEST(RowIndexTest, LinesPushedTogetherCountAsPushedOneByOne) {
     }
 }
 
+TEST(RowIndexTest, LinesOfOneCountPushedTogetherCountAsPushedOneByOne) {
+    // Runs that start inside a block, cross one or several blocks' ends, of few rows and of
+    // more than a byte counts, pushed after lines that already fill part of a block.
+    struct Run {
+        int64_t count;
+        int32_t rows;
+    };
+    const Run runs[] = {{1, 1}, {1000, 2}, {5000, 1}, {3, 300}, {2100, 254}, {1, 255}, {10, 3}};
+    RowIndex together;
+    RowIndex alone;
+    together.Clear(1020);
+    alone.Clear(1020);
+    for (const Run& run : runs) {
+        together.PushSame(run.count, run.rows);
+        for (int64_t i = 0; i < run.count; ++i) alone.Push(run.rows);
+    }
+    for (const int64_t trim : {int64_t{0}, int64_t{6500}}) {
+        SCOPED_TRACE(trim);
+        together.TrimBefore(trim);
+        alone.TrimBefore(trim);
+        ASSERT_EQ(together.End(), alone.End());
+        ASSERT_EQ(together.Total(), alone.Total());
+        for (int64_t line = together.First(); line < together.End(); line += 37) {
+            ASSERT_EQ(together.RowsOf(line), alone.RowsOf(line)) << line;
+            ASSERT_EQ(together.RowsBefore(line), alone.RowsBefore(line)) << line;
+        }
+    }
+}
+
 TEST(RowIndexTest, KeepsCountsOfManyRowsWholeThroughCorrectionsAndTrims) {
     RowIndex index;
     index.Clear(0);

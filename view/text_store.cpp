@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 namespace view {
@@ -16,6 +17,10 @@ char Narrow(char16_t c) { return c < 256 ? static_cast<char>(c) : kUnheld; }
 // Blocks of 64 KiB: few enough to find, small enough that what is held follows the text.
 constexpr int kBlockBits = 16;
 
+// Lines of up to this many bytes with their line break, most of a stream's, are copied whole
+// in one fixed-size move.
+constexpr size_t kShortLine = 64;
+
 }  // namespace
 
 TextStore::TextStore(int64_t capacity)
@@ -23,7 +28,9 @@ TextStore::TextStore(int64_t capacity)
       blockBits_(
           std::min(kBlockBits, std::countr_zero(std::bit_ceil(static_cast<uint64_t>(capacity_))))),
       blockMask_(std::bit_ceil(static_cast<size_t>(capacity_ >> blockBits_) + 2) - 1),
-      blocks_(blockMask_ + 1) {}
+      blocks_(blockMask_ + 1) {
+    lineStarts_.Reset(1, 0);
+}
 
 TextStore::LineShape TextStore::ShapeOf(int64_t line) const {
     const auto after =
@@ -102,7 +109,7 @@ void TextStore::AppendText(std::basic_string_view<Char> text) {
                 static_cast<int64_t>(std::count(skipped.begin(), skipped.end(), Char('\n')));
             end_ += static_cast<int64_t>(skip);
             head_ = end_;
-            lineStarts_.assign(1, Low(end_));
+            lineStarts_.Reset(1, Low(end_));
             ForgetTrimmed();
             text.remove_prefix(skip);
         }
@@ -186,7 +193,13 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
             const uint32_t stop = ends[i];
             const size_t size = stop - begin + 1;
             if (size > room) break;
-            std::memcpy(to, text.data() + begin, size - 1);
+            if (size <= kShortLine && room >= kShortLine && text.size() - begin >= kShortLine) {
+                // A short line is copied as kShortLine bytes, a few moves instead of a call;
+                // what passes its end lies in the room left, and is written over by what follows.
+                std::memcpy(to, text.data() + begin, kShortLine);
+            } else {
+                std::memcpy(to, text.data() + begin, size - 1);
+            }
             to[size - 1] = '\n';
             to += size;
             room -= size;
@@ -194,8 +207,7 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
             begin = stop;
             starts[i - first] = Low(end);
         }
-        lineStarts_.insert(lineStarts_.end(), starts.begin(),
-                           starts.begin() + static_cast<ptrdiff_t>(i - first));
+        lineStarts_.Append(std::span(starts.data(), i - first));
         heldPrefixChars_ += length * static_cast<int64_t>(i - first);
         end_ = end;
         if (i < count && i == first) {
@@ -216,7 +228,7 @@ void TextStore::Clear() {
     head_ = 0;
     end_ = 0;
     linesTrimmed_ = 0;
-    lineStarts_.assign(1, 0);
+    lineStarts_.Reset(1, 0);
     runs_.clear();
     heldPrefixChars_ = 0;
     for (std::unique_ptr<char[]>& block : blocks_) block.reset();
@@ -280,7 +292,7 @@ void TextStore::TrimTo(int64_t removed) {
     }
     const auto gone = kept - lineStarts_.begin();
     linesTrimmed_ += gone;
-    lineStarts_.erase(lineStarts_.begin(), kept);
+    lineStarts_.EraseFront(static_cast<size_t>(gone));
     ForgetTrimmed();
 }
 

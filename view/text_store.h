@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "view/sliding_vector.h"
+
 namespace view {
 
 // What a character above U+00FF is held as.
@@ -180,7 +182,7 @@ class TextStore {
     // halves what a line costs here. The first entry is never read: it may lie before head_,
     // by any distance, when the oldest line was cut inside, which is why LineStart(0) is head_.
     // Only a line with no held prefix is ever cut: the last one, still open.
-    std::deque<uint32_t> lineStarts_{0};
+    SlidingVector<uint32_t> lineStarts_;
     std::deque<PrefixRun> runs_;
     int64_t heldPrefixChars_ = 0;  // of every line since the last clear
     int64_t head_ = 0;
