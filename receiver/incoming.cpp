@@ -19,6 +19,7 @@ size_t incomingLines GUARDED_BY(incomingMutex) = 0;
 
 // Shown records given back, emptied, whose room the next records added take over.
 IncomingList spareList GUARDED_BY(incomingMutex);
+int64_t spareRoom GUARDED_BY(incomingMutex) = 0;  // Their summed IncomingRoom.
 
 // Whether the last drain left the queue empty, so that the next producer calls the resume wake.
 bool drainedEmpty GUARDED_BY(incomingMutex) = true;
@@ -145,7 +146,10 @@ void AddIncoming(Incoming& record) {
     // exchange, with their room, for its next look.
     IncomingList joining;
     LockMutex(incomingMutex);
-    if (!spareList.empty()) joining.splice(joining.end(), spareList, spareList.begin());
+    if (!spareList.empty()) {
+        spareRoom -= IncomingRoom(spareList.front());
+        joining.splice(joining.end(), spareList, spareList.begin());
+    }
     UnlockMutex(incomingMutex);
     if (joining.empty()) joining.emplace_back();
     Incoming& joined = joining.front();
@@ -196,23 +200,31 @@ size_t TakeIncoming(int64_t maxChars, IncomingList& taken) {
     return lines;
 }
 
+int64_t IncomingRoom(const Incoming& record) {
+    return static_cast<int64_t>(sizeof(Incoming) + record.text.capacity() +
+                                record.ends.capacity() * sizeof(uint32_t));
+}
+
 void ReturnIncoming(IncomingList& shown) {
-    // Only records of a look's usual size are kept, so that what the spares hold stays small.
+    // Only records of a look's usual size are kept, so that no one spare holds much.
     IncomingList kept;
-    for (auto record = shown.begin(); record != shown.end() && kept.size() < kSpareRecords;) {
+    int64_t keptRoom = 0;
+    for (auto record = shown.begin(); record != shown.end() && keptRoom < kSpareRoom;) {
         const auto next = std::next(record);
         if (record->text.capacity() <= kSpareBytes &&
             record->ends.capacity() <= kSpareBytes / sizeof(uint32_t)) {
             record->text.clear();
             record->ends.clear();
+            keptRoom += IncomingRoom(*record);
             kept.splice(kept.end(), shown, record);
         }
         record = next;
     }
     LockMutex(incomingMutex);
-    const size_t room = kSpareRecords - std::min(kSpareRecords, spareList.size());
     auto keptEnd = kept.begin();
-    std::advance(keptEnd, std::min(kept.size(), room));
+    for (; keptEnd != kept.end() && spareRoom + IncomingRoom(*keptEnd) <= kSpareRoom; ++keptEnd) {
+        spareRoom += IncomingRoom(*keptEnd);
+    }
     spareList.splice(spareList.end(), kept, kept.begin(), keptEnd);
     UnlockMutex(incomingMutex);
     // What is not kept is freed outside the lock: the rest of shown here, the rest of kept on
@@ -224,13 +236,14 @@ void FreeSpareIncoming() {
     IncomingList spares;
     LockMutex(incomingMutex);
     spares.swap(spareList);
+    spareRoom = 0;
     UnlockMutex(incomingMutex);
 }
 
 IncomingLoad IncomingLoadNow() {
     LockMutex(incomingMutex);
-    const IncomingLoad load{incomingList.size(), incomingLines, incomingCost, roomWaiters.size(),
-                            spareList.size()};
+    const IncomingLoad load{incomingList.size(), incomingLines,    incomingCost,
+                            roomWaiters.size(),  spareList.size(), spareRoom};
     UnlockMutex(incomingMutex);
     return load;
 }

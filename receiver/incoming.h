@@ -60,11 +60,15 @@ constexpr int64_t IncomingCost(size_t characters, size_t lines) {
     return static_cast<int64_t>(characters) + static_cast<int64_t>(lines) * kIncomingRecordCost;
 }
 
-// Shown records that the queue keeps for the producers' next records (ReturnIncoming): at most
-// this many, each with at most kSpareBytes of room for its text and as much for its ends.
-constexpr size_t kSpareRecords = 32;
+// Shown records that the queue keeps for the producers' next records (ReturnIncoming): each with
+// at most kSpareBytes of room for its text and as much for its ends, and as many as hold at most
+// kSpareRoom bytes in all (IncomingRoom). A drain returns about a full queue's worth in a flood,
+// and the producers fill the queue again with it before the next, so the spares hold what the
+// flood needs in flight anyway; memory it would otherwise free and take back a drain later.
 constexpr size_t kSpareBytes = 128 * 1024;
-
+constexpr int64_t kSpareRoom = kIncomingBudget;
+// The bytes a record holds: its text's and its ends' room and the record itself.
+int64_t IncomingRoom(const Incoming& record);
 // How long the first waiting producer sleeps before it looks at the quit flag again.
 constexpr int32_t kRoomWaitMs = 50;
 
@@ -105,9 +109,9 @@ void SetIncomingWakes(IncomingWakes wakes) EXCLUDES(incomingMutex);
 // tests; one drain at a time.
 size_t TakeIncoming(int64_t maxChars, IncomingList& taken) EXCLUDES(incomingMutex);
 
-// Gives records back once they are shown. The queue keeps up to kSpareRecords of them, emptied
-// but with their room, and hands that room to the next records that producers add, so that a
-// flood's records take no memory of their own and free none once it runs; the rest are freed
+// Gives records back once they are shown. The queue keeps as many of them as kSpareRoom holds,
+// emptied but with their room, and hands that room to the next records that producers add, so that
+// a flood's records take no memory of their own and free none once it runs; the rest are freed
 // here, outside the lock. Main thread, after showing what TakeIncoming took.
 void ReturnIncoming(IncomingList& shown) EXCLUDES(incomingMutex);
 
@@ -116,10 +120,11 @@ void FreeSpareIncoming() EXCLUDES(incomingMutex);
 
 // What the queue holds at one moment, read under incomingMutex: for tests and figures.
 struct IncomingLoad {
-    size_t records = 0;  // Records queued.
-    size_t lines = 0;    // Lines in them.
-    int64_t cost = 0;    // Their summed IncomingCost.
-    size_t waiters = 0;  // Producers waiting for room.
-    size_t spares = 0;   // Shown records kept for reuse.
+    size_t records = 0;     // Records queued.
+    size_t lines = 0;       // Lines in them.
+    int64_t cost = 0;       // Their summed IncomingCost.
+    size_t waiters = 0;     // Producers waiting for room.
+    size_t spares = 0;      // Shown records kept for reuse.
+    int64_t spareRoom = 0;  // Their summed IncomingRoom.
 };
 IncomingLoad IncomingLoadNow() EXCLUDES(incomingMutex);

@@ -402,10 +402,12 @@ TEST(Incoming, AShownRecordGivesItsRoomToTheNextRecordAndNotItsLines) {
     TakeIncoming(INT64_MAX, shown);
     ReturnIncoming(shown);
     EXPECT_EQ(IncomingLoadNow().spares, 1u);
+    EXPECT_GE(IncomingLoadNow().spareRoom, 1001);
 
     Incoming record = IncomingOf(2, {"c", "d"});
     AddIncoming(record);
     EXPECT_EQ(IncomingLoadNow().spares, 0u);
+    EXPECT_EQ(IncomingLoadNow().spareRoom, 0) << "the room went with the record";
     EXPECT_TRUE(record.text.empty());
     EXPECT_TRUE(record.ends.empty());
     EXPECT_GE(record.text.capacity(), 1001u) << "the producer's next look gets the shown room";
@@ -416,32 +418,44 @@ TEST(Incoming, AShownRecordGivesItsRoomToTheNextRecordAndNotItsLines) {
     EXPECT_EQ(taken[1].message, "d");
 }
 
-TEST(Incoming, OnlyAFewShownRecordsOfALooksSizeAreKeptAndAQuietMomentFreesThem) {
+TEST(Incoming, ShownRecordsOfALooksSizeAreKeptUpToTheirRoomAndAQuietMomentFreesThem) {
     struct Case {
         const char* what;
         std::vector<std::vector<std::string>> records;
-        size_t kept;
+        size_t keptAtLeast;
+        size_t keptAtMost;
     };
     const std::vector<std::string> small{"x", "y"};
+    // Records of nearly a spare's most room each: fewer than these fit in kSpareRoom.
+    const std::vector<std::string> large{std::string(kSpareBytes - 64, 'x')};
+    const auto fitting = static_cast<size_t>(kSpareRoom / static_cast<int64_t>(kSpareBytes));
     const Case cases[] = {
-        {"a few", {small, small, small}, 3},
-        {"many: up to the limit", std::vector(kSpareRecords + 5, small), kSpareRecords},
-        {"text larger than a spare's room", {{std::string(kSpareBytes + 1, 'x')}, small}, 1},
+        {"a few", {small, small, small}, 3, 3},
+        {"many: up to the room", std::vector(fitting + 5, large), fitting / 2, fitting},
+        {"text larger than a spare's room", {{std::string(kSpareBytes + 1, 'x')}, small}, 1, 1},
         {"more ends than a spare's room",
          {std::vector<std::string>(kSpareBytes / sizeof(uint32_t) + 1, "x"), small},
+         1,
          1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetReceiver();
-        for (const auto& lines : c.records) QueueLines(3, lines);
+        // Taken a few at a time, so that the queue has room for each, and given back at once.
         IncomingList shown;
-        TakeIncoming(INT64_MAX, shown);
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            QueueLines(3, c.records[i]);
+            if (i % 8 == 7 || i + 1 == c.records.size()) TakeIncoming(INT64_MAX, shown);
+        }
         ReturnIncoming(shown);
         EXPECT_TRUE(shown.empty());
-        EXPECT_EQ(IncomingLoadNow().spares, c.kept);
+        const IncomingLoad load = IncomingLoadNow();
+        EXPECT_GE(load.spares, c.keptAtLeast);
+        EXPECT_LE(load.spares, c.keptAtMost);
+        EXPECT_LE(load.spareRoom, kSpareRoom);
         FreeSpareIncoming();
         EXPECT_EQ(IncomingLoadNow().spares, 0u);
+        EXPECT_EQ(IncomingLoadNow().spareRoom, 0);
     }
 }
 
