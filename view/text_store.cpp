@@ -270,6 +270,33 @@ std::u16string TextStore::Text(int64_t from, int64_t to) const {
     return out;
 }
 
+std::pair<int64_t, int64_t> TextStore::LineLengthRange(int64_t line) const {
+    const int64_t last = LineCount() - 1;
+    int64_t shortest = LineEnd(last) - LineStart(last);
+    int64_t longest = shortest;
+    if (line == 0 && last > 0) {
+        // The oldest line may have been cut: its start is the head, not its entry.
+        shortest = std::min(shortest, LineEnd(0) - LineStart(0));
+        longest = std::max(longest, LineEnd(0) - LineStart(0));
+        line = 1;
+    }
+    // Between two starts lie a line and its break: the low 32 bits of each are enough, as no
+    // line is longer than the capacity. A loop without branches, so that it is widened.
+    const uint32_t* const starts = lineStarts_.begin();
+    uint32_t least = UINT32_MAX;
+    uint32_t most = 0;
+    for (auto i = static_cast<size_t>(line); i < static_cast<size_t>(last); ++i) {
+        const uint32_t span = starts[i + 1] - starts[i];
+        least = std::min(least, span);
+        most = std::max(most, span);
+    }
+    if (line < last) {
+        shortest = std::min(shortest, static_cast<int64_t>(least) - 1);
+        longest = std::max(longest, static_cast<int64_t>(most) - 1);
+    }
+    return {shortest, longest};
+}
+
 int64_t TextStore::LineOf(int64_t position) const {
     const auto after =
         std::upper_bound(lineStarts_.begin() + 1, lineStarts_.end(), position,

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "view/sliding_vector.h"
@@ -107,6 +108,9 @@ class TextStore {
         }
         f(start, end_);
     }
+    // The shortest and the longest length of the lines from line on (a held line), line breaks
+    // not counted: one pass over their starts, for many lines.
+    std::pair<int64_t, int64_t> LineLengthRange(int64_t line) const;
     // The line that holds position (positions are clipped to what is held).
     int64_t LineOf(int64_t position) const;
     // Lines ever trimmed away since the last clear: a line's number plus this names it for as

@@ -70,6 +70,47 @@ TEST(TextStoreTest, PassingTheCapacityTrimsTheOldestWholeLines) {
     }
 }
 
+TEST(TextStoreTest, TheRangeOfLineLengthsIsTheLinesAsEachReadsOnItsOwn) {
+    struct Case {
+        const char* what;
+        std::u16string first;
+        std::u16string then;
+    };
+    const Case cases[] = {
+        {"lines of many lengths and an open last one", u"ab\n\nabcdef\nabc\nabcd", u"e"},
+        {"the last line empty", u"abc\na\n", u""},
+        {"a line longer than the capacity", u"old\n", std::u16string(100, u'x') + u"\nab\nabcde"},
+        {"the oldest line cut inside", u"ab\n" + std::u16string(60, u'x'),
+         std::u16string(10, u'x') + u"\nabc"},
+        {"one line", u"abcdef", u"gh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextStore store(64);
+        store.Append(c.first);
+        store.Append(c.then);
+        for (int64_t from = 0; from < store.LineCount(); ++from) {
+            int64_t shortest = INT64_MAX;
+            int64_t longest = 0;
+            for (int64_t line = from; line < store.LineCount(); ++line) {
+                shortest = std::min(shortest, store.LineEnd(line) - store.LineStart(line));
+                longest = std::max(longest, store.LineEnd(line) - store.LineStart(line));
+            }
+            EXPECT_EQ(store.LineLengthRange(from), std::make_pair(shortest, longest)) << from;
+        }
+    }
+    // Lines with a held prefix count it.
+    TextStore store(1 << 16);
+    const std::string text = "abcdefg";
+    const uint32_t ends[] = {1, 3, 7};
+    store.AppendLines("[p]\t", text, ends, 3);
+    store.Append(u"xyzxyzxyz");
+    const std::pair<int64_t, int64_t> ranges[] = {{5, 9}, {6, 9}, {8, 9}, {9, 9}};
+    for (int64_t from = 0; from < 4; ++from) {
+        EXPECT_EQ(store.LineLengthRange(from), ranges[from]) << from;
+    }
+}
+
 // Everything a reader of the store can tell of it.
 struct Seen {
     int64_t head, end, lines, trimmed;

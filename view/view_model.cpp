@@ -61,33 +61,25 @@ void IndexNewLines(ViewModel& model) {
         const int64_t last = index.End() - 1 - trimmed;
         index.Set(index.End() - 1, estimate(store.LineEnd(last) - store.LineStart(last)));
     }
-    // New lines go into the index a batch at a time; a batch whose shortest and longest lines
-    // take as many rows, as a stream's lines mostly do, as one count.
-    std::array<int64_t, 256> lengths;
+    const int64_t first = index.End() - trimmed;
+    if (first >= store.LineCount()) return;
+    // New lines whose shortest and longest take as many rows, as a stream's lines mostly do, go
+    // in as one count; else each with its own, a batch at a time.
+    const auto [shortestNew, longestNew] = store.LineLengthRange(first);
+    if (const int32_t rows = estimate(shortestNew); rows == estimate(longestNew)) {
+        index.PushSame(store.LineCount() - first, rows);
+        return;
+    }
+    std::array<int32_t, 256> batch;
     size_t batched = 0;
-    int64_t shortest = std::numeric_limits<int64_t>::max();
-    int64_t longest = 0;
-    const auto push = [&] {
-        const int32_t rows = estimate(shortest);
-        if (rows == estimate(longest)) {
-            index.PushSame(static_cast<int64_t>(batched), rows);
-        } else {
-            std::array<int32_t, 256> each;
-            for (size_t i = 0; i < batched; ++i) each[i] = estimate(lengths[i]);
-            index.Push(std::span(each.data(), batched));
+    store.ForEachLine(first, [&](int64_t start, int64_t end) {
+        batch[batched++] = estimate(end - start);
+        if (batched == batch.size()) {
+            index.Push(batch);
+            batched = 0;
         }
-        batched = 0;
-        shortest = std::numeric_limits<int64_t>::max();
-        longest = 0;
-    };
-    store.ForEachLine(index.End() - trimmed, [&](int64_t start, int64_t end) {
-        const int64_t length = end - start;
-        lengths[batched++] = length;
-        shortest = std::min(shortest, length);
-        longest = std::max(longest, length);
-        if (batched == lengths.size()) push();
     });
-    if (batched > 0) push();
+    index.Push(std::span(batch.data(), batched));
 }
 
 // Every line laid out again, e.g. for a new width or font.

@@ -208,6 +208,34 @@ TEST_F(ViewModelTest, ThumbReachesEveryRowOfAVeryLongLine) {
     }
 }
 
+TEST_F(ViewModelTest, ScrollBarCountsEachNewLineByItsLengthBeforeItIsLaidOut) {
+    // Ten characters a row; lines without a break opportunity take exactly their estimate.
+    struct Case {
+        const char* what;
+        std::vector<int> lengths;  // of the lines, repeated 40 times
+    };
+    const Case cases[] = {
+        {"all of one row", {7}},
+        {"all of two rows", {15}},
+        {"one, two and three rows", {5, 15, 25}},
+        {"empty lines among long ones", {0, 0, 35, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replace(model_, 0, -1, u"");
+        std::u16string text;
+        int64_t rows = 0;
+        for (int i = 0; i < 40; ++i) {
+            for (const int length : c.lengths) {
+                text += std::u16string(static_cast<size_t>(length), u'x') + u'\n';
+                rows += std::max(1, (length + 9) / 10);
+            }
+        }
+        Add(text + u"end");
+        EXPECT_EQ(ScrollBarOf(model_).maximum, rows + 1 - 5);
+    }
+}
+
 TEST_F(ViewModelTest, EstimatedRowsAreCorrectedAsLinesAreLaidOut) {
     // Each line is estimated at 2 rows (20 characters of 8 pixels over 80) but lays out as 3.
     std::u16string text;
