@@ -77,10 +77,12 @@ constexpr int64_t kWheelPage = -1;
 // notice costs the main thread the same whatever it carries.
 constexpr int64_t kNoticeMs = 100;
 
-// While new lines come less than kFrameMs apart they are painted at most once every kFrameMs: a
-// flood's drains come far faster than a screen shows them, and each paint draws the whole
-// viewport. Lines that come further apart, and what the user does, paint at once.
-constexpr int64_t kFrameMs = 10;
+// While new lines come less than kStreamGapMs apart they are painted at most once every
+// kFrameMs, a frame of a 60 Hz screen: a flood's drains come far faster than a screen shows
+// them, and each paint draws the whole viewport. Lines that come further apart, as a steady
+// stream's do once a tick (10 ms), and what the user does, paint at once.
+constexpr int64_t kFrameMs = 16;
+constexpr int64_t kStreamGapMs = 8;
 
 // What the model asks of its host after a call. The host takes them with TakeRequests and
 // applies each that is set.
@@ -327,7 +329,7 @@ AccessChanges TakeAccessChanges(ViewModel& model);
 void Painted(ViewModel& model, int64_t nowMs);
 void NoticeTimeUp(ViewModel& model, int64_t nowMs);
 // New lines to paint at nowMs (ViewRequests::newLines), to be called for each time they are
-// asked for: how long they wait. Nothing when the lines before them came kFrameMs or more
+// asked for: how long they wait. Nothing when the lines before them came kStreamGapMs or more
 // earlier, or nothing was painted yet; else what is left of kFrameMs since the last paint.
 int64_t NewLinesWaitMs(ViewModel& model, int64_t nowMs);
 

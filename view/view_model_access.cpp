@@ -77,7 +77,7 @@ void Painted(ViewModel& model, int64_t nowMs) {
 }
 
 int64_t NewLinesWaitMs(ViewModel& model, int64_t nowMs) {
-    const bool close = model.newLinesSeen && nowMs - model.newLinesMs < kFrameMs;
+    const bool close = model.newLinesSeen && nowMs - model.newLinesMs < kStreamGapMs;
     model.newLinesMs = nowMs;
     model.newLinesSeen = true;
     // Lines that come one drain a period paint as they come: measuring from the last paint
