@@ -62,11 +62,12 @@ constexpr int64_t IncomingCost(size_t characters, size_t lines) {
 
 // Shown records that the queue keeps for the producers' next records (ReturnIncoming): each with
 // at most kSpareBytes of room for its text and as much for its ends, and as many as hold at most
-// kSpareRoom bytes in all (IncomingRoom). A drain returns about a full queue's worth in a flood,
-// and the producers fill the queue again with it before the next, so the spares hold what the
-// flood needs in flight anyway; memory it would otherwise free and take back a drain later.
+// kSpareRoom bytes in all (IncomingRoom). A drain returns up to a full queue's worth in a flood,
+// which the producers take again before the next: what is kept is memory not freed and taken
+// back a drain later. Half of it is kept, as memory that a system's allocator keeps once freed
+// (Windows' heap does) stays with the process after the flood.
 constexpr size_t kSpareBytes = 128 * 1024;
-constexpr int64_t kSpareRoom = kIncomingBudget;
+constexpr int64_t kSpareRoom = kIncomingBudget / 2;
 // The bytes a record holds: its text's and its ends' room and the record itself.
 int64_t IncomingRoom(const Incoming& record);
 // How long the first waiting producer sleeps before it looks at the quit flag again.
