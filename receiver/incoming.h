@@ -64,7 +64,7 @@ constexpr int64_t IncomingCost(size_t characters, size_t lines) {
 // at most kSpareBytes of room for its text and as much for its ends, and as many as hold at most
 // kSpareRoom bytes in all (IncomingRoom). A drain returns up to a full queue's worth in a flood,
 // which the producers take again before the next: what is kept is memory not freed and taken
-// back a drain later. Half of it is kept, as memory that a system's allocator keeps once freed
+// back a drain later. Only half of that is kept, as what an allocator keeps once it is freed
 // (Windows' heap does) stays with the process after the flood.
 constexpr size_t kSpareBytes = 128 * 1024;
 constexpr int64_t kSpareRoom = kIncomingBudget / 2;

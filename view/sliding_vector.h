@@ -27,7 +27,6 @@ class SlidingVector {
     const T* end() const { return items_.data() + items_.size(); }
     T& operator[](size_t i) { return items_[front_ + i]; }
     const T& operator[](size_t i) const { return items_[front_ + i]; }
-    T& back() { return items_.back(); }
 
     void push_back(T item) { items_.push_back(item); }
     void Append(std::span<const T> items) {
