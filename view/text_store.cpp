@@ -17,10 +17,6 @@ char Narrow(char16_t c) { return c < 256 ? static_cast<char>(c) : kUnheld; }
 // Blocks of 64 KiB: few enough to find, small enough that what is held follows the text.
 constexpr int kBlockBits = 16;
 
-// Lines of up to this many bytes with their line break, most of a stream's, are copied whole
-// in one fixed-size move.
-constexpr size_t kShortLine = 64;
-
 }  // namespace
 
 TextStore::TextStore(int64_t capacity)
@@ -193,13 +189,7 @@ void TextStore::AppendLines(std::string_view prefix, std::string_view text, cons
             const uint32_t stop = ends[i];
             const size_t size = stop - begin + 1;
             if (size > room) break;
-            if (size <= kShortLine && room >= kShortLine && text.size() - begin >= kShortLine) {
-                // A short line is copied as kShortLine bytes, a few moves instead of a call;
-                // what passes its end lies in the room left, and is written over by what follows.
-                std::memcpy(to, text.data() + begin, kShortLine);
-            } else {
-                std::memcpy(to, text.data() + begin, size - 1);
-            }
+            std::memcpy(to, text.data() + begin, size - 1);
             to[size - 1] = '\n';
             to += size;
             room -= size;
@@ -271,13 +261,14 @@ std::u16string TextStore::Text(int64_t from, int64_t to) const {
 }
 
 std::pair<int64_t, int64_t> TextStore::LineLengthRange(int64_t line) const {
+    const auto lengthOf = [this](int64_t l) { return LineEnd(l) - LineStart(l); };
     const int64_t last = LineCount() - 1;
-    int64_t shortest = LineEnd(last) - LineStart(last);
+    int64_t shortest = lengthOf(last);
     int64_t longest = shortest;
     if (line == 0 && last > 0) {
         // The oldest line may have been cut: its start is the head, not its entry.
-        shortest = std::min(shortest, LineEnd(0) - LineStart(0));
-        longest = std::max(longest, LineEnd(0) - LineStart(0));
+        shortest = std::min(shortest, lengthOf(0));
+        longest = std::max(longest, lengthOf(0));
         line = 1;
     }
     // Between two starts lie a line and its break: the low 32 bits of each are enough, as no
